@@ -1,0 +1,130 @@
+#include "calculator/calculator.hpp"
+
+#include <string>
+
+#include "calculator/call_sites.hpp"
+#include "calculator/checked_math.hpp"
+#include "calculator/digit_display.hpp"
+#include "calculator/evaluation.hpp"
+#include "calculator/sizing.hpp"
+#include "console/clock.hpp"
+#include "console/double_array.hpp"
+#include "console/entries.hpp"
+#include "console/runtime.hpp"
+
+namespace calcola {
+namespace {
+
+using enum LineEnd;
+
+constexpr double request_limit = 50000;
+constexpr double offer_threshold = 2500;
+constexpr double seconds_per_day = 86400;
+
+constexpr std::string_view title =
+    " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
+constexpr std::string_view decimals_prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
+constexpr std::string_view too_large = " valore troppo grande:il valore deve essere < 50000.";
+constexpr std::string_view retype = "  RIDIGITA ";
+constexpr std::string_view offer_paged = " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123";
+constexpr std::string_view offer_scroll = " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio";
+constexpr std::string_view please_wait = "ATTENDERE, PREGO";
+constexpr std::string_view header_start = "VALORE DEL NUMERO e con almeno";
+constexpr std::string_view header_end = "CIFRE DECIMALI ESATTE DOPO LA VIRGOLA:";
+constexpr std::string_view count_label = "N\xF8 DI DECIMALI ESATTI DI e:";  // 0xF8: the degree sign
+constexpr std::string_view time_label = "TEMPO DI CALCOLO:";
+constexpr std::string_view seconds_unit = "sec.";
+constexpr std::string_view exit_prompt = " SE VUOI USCIRE PREMI IL TASTO Invio ";
+constexpr std::size_t rule_length = 70;
+
+// Asks for N until it is below the limit; the refusal stays on screen.
+double ask_decimals(Runtime& runtime) {
+    Console& console = runtime.console;
+    for (;;) {
+        const double requested = input_number(runtime, decimals_prompt, call_site::ask_decimals);
+        if (compare_numbers(requested, request_limit) == Comparison::less) return requested;
+        console.print_text(too_large, continue_line);
+        console.print_text(retype, end_line);
+    }
+}
+
+std::string ask_display_mode(Runtime& runtime) {
+    Console& console = runtime.console;
+    console.print_text(offer_paged, end_line);
+    console.print_text(offer_scroll, end_line);
+    std::string answer = input_text(runtime, " ", call_site::ask_display_mode);
+    console.print_text(please_wait, end_line);
+    return answer;
+}
+
+// Element 1 of the digit array, where the evaluation starts from X = 1.
+void set_integer_part(Runtime& runtime, DoubleArray& digits) {
+    if (!digits.contains(1)) {
+        runtime.termination.raise_error(error_code::subscript_out_of_range, call_site::set_integer_part);
+    }
+    digits[1] = 1;
+}
+
+DoubleArray create_digit_array(Runtime& runtime, double group_count) {
+    const CheckedMath bound(runtime.termination, call_site::array_upper_bound);
+    const int upper_bound = bound.int16(group_count + 1);
+    ArrayCreation creation = create_array(runtime.host, upper_bound, 0);
+    if (creation.error != 0) runtime.termination.raise_error(creation.error, call_site::create_digit_array);
+    return std::move(creation.array);
+}
+
+}  // namespace
+
+void run_calculator(Runtime& runtime) {
+    Console& console = runtime.console;
+    console.clear_screen();
+    console.print_text("", end_line);
+    console.print_text(title, end_line);
+    console.print_text("", end_line);
+    const double requested = ask_decimals(runtime);
+    std::string display_mode;
+    if (compare_numbers(requested, offer_threshold) == Comparison::greater) {
+        display_mode = ask_display_mode(runtime);
+    }
+    console.print_text("", end_line);
+    console.print_text("", end_line);
+    // Everything so far is on the terminal before the long computation.
+    console.present();
+    const double start_reading = clock_seconds(runtime.host);
+
+    const double terms = term_count(requested);
+    const double groups = group_count(requested);
+    DoubleArray digits = create_digit_array(runtime, groups);
+    set_integer_part(runtime, digits);
+    evaluate_e(digits, static_cast<int>(terms), static_cast<int>(groups));
+
+    console.print_text("", end_line);
+    console.print_text(header_start, continue_line);
+    console.print_number(requested, continue_line);
+    console.print_text(header_end, end_line);
+    console.print_text("", end_line);
+    display_digits(runtime, digits, static_cast<int>(groups), display_mode);
+
+    const CheckedMath count(runtime.termination, call_site::exact_decimal_count);
+    const double exact_decimals = count.product(count.difference(groups, 2), 7);
+    console.print_text("", end_line);
+    console.print_text("", end_line);
+    console.print_text(count_label, continue_line);
+    console.print_number(exact_decimals, end_line);
+
+    const CheckedMath elapsed(runtime.termination, call_site::elapsed_time);
+    double elapsed_seconds = elapsed.difference(clock_seconds(runtime.host), start_reading);
+    // The clock falls back to 0 at midnight; the run cannot last a day.
+    if (elapsed_seconds < 0) elapsed_seconds = elapsed.sum(elapsed_seconds, seconds_per_day);
+    console.print_text("", end_line);
+    console.print_text(time_label, continue_line);
+    console.print_number(elapsed_seconds, continue_line);
+    console.print_text(seconds_unit, end_line);
+    console.print_text(std::string(rule_length, '-'), end_line);
+    console.print_text("", end_line);
+    console.print_text(exit_prompt, end_line);
+    wait_for_key(runtime);
+    runtime.termination.end_program();
+}
+
+}  // namespace calcola

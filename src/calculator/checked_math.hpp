@@ -1,0 +1,31 @@
+#pragma once
+
+#include "console/error_messages.hpp"
+#include "console/numeric.hpp"
+
+namespace calcola {
+
+class Termination;
+
+// The numeric model at one step of the calculator: every result is checked,
+// and a failure ends the program with the error report located at the step.
+class CheckedMath {
+  public:
+    CheckedMath(Termination& termination, CodeLocation step) : termination_(termination), step_(step) {}
+
+    double sum(double a, double b) const { return value_of(add(a, b)); }
+    double difference(double a, double b) const { return value_of(subtract(a, b)); }
+    double product(double a, double b) const { return value_of(multiply(a, b)); }
+    double quotient(double a, double b) const { return value_of(divide(a, b)); }
+    double ln(double x) const { return value_of(natural_log(x)); }
+    double power(double base, double exponent) const { return value_of(raise_power(base, exponent)); }
+    int int16(double x) const;
+
+  private:
+    double value_of(Numeric result) const;
+
+    Termination& termination_;
+    CodeLocation step_;
+};
+
+}  // namespace calcola

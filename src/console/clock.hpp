@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/host.hpp"
+
+namespace calcola {
+
+// Seconds since midnight, with hundredths, as a single-precision value:
+// the count of hundredths divided by 100 and rounded to the nearest float.
+float clock_value(const TimeOfDay& time);
+
+float clock_seconds(Host& host);
+
+}  // namespace calcola

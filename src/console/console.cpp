@@ -1,0 +1,99 @@
+#include "console/console.hpp"
+
+#include <algorithm>
+
+#include "console/number_text.hpp"
+#include "host/host.hpp"
+
+namespace calcola {
+namespace {
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::string_view stream_line_end = "\r\n";
+}  // namespace
+
+void Console::put_char(std::uint8_t byte) {
+    if (mode_ == OutputMode::stream) {
+        if (byte == carriage_return) {
+            host_.write_output(stream_line_end);
+            stream_column_ = 1;
+        } else {
+            const char raw = static_cast<char>(byte);
+            host_.write_output(std::string_view(&raw, 1));
+            stream_column_ = std::min(stream_column_ + 1, 0xFFFF);
+        }
+        return;
+    }
+    if (byte == carriage_return) {
+        screen_.newline();
+    } else {
+        screen_.put(byte);
+    }
+}
+
+void Console::newline() { put_char(carriage_return); }
+
+void Console::apply_fit_rule(std::size_t item_length) {
+    const int column = mode_ == OutputMode::stream ? stream_column_ : screen_.column_counter();
+    const long characters_on_row = column - 1;
+    if (characters_on_row > 0 && static_cast<long>(item_length) > screen_width - characters_on_row) {
+        newline();
+    }
+}
+
+void Console::write_text(std::string_view text) {
+    if (mode_ == OutputMode::stream) {
+        // Only the carriage return is special in stream mode.
+        if (text.find(static_cast<char>(carriage_return)) == std::string_view::npos) {
+            host_.write_output(text);
+            stream_column_ = static_cast<int>(std::min<std::size_t>(stream_column_ + text.size(), 0xFFFF));
+            return;
+        }
+        put_bytes(text);
+        return;
+    }
+    const bool fits_in_row =
+        screen_.column_counter() != row_full &&
+        static_cast<int>(text.size()) <= row_full - screen_.column_counter();
+    const bool all_printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<std::uint8_t>(c) >= 32;
+    });
+    if (fits_in_row && all_printable) {
+        screen_.put_run(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+    } else {
+        put_bytes(text);
+    }
+}
+
+void Console::put_bytes(std::string_view bytes) {
+    for (const char c : bytes) put_char(static_cast<std::uint8_t>(c));
+}
+
+void Console::print_text(std::string_view text, LineEnd end) {
+    apply_fit_rule(text.size());
+    write_text(text);
+    if (end == LineEnd::end_line) newline();
+}
+
+void Console::print_number(double value, LineEnd end) {
+    char item[number_text_capacity + 1];
+    std::size_t length = write_number_text(value, item);
+    item[length++] = ' ';
+    print_text(std::string_view(item, length), end);
+}
+
+void Console::print_spaces(int count) {
+    const int blanks = (count > 0 ? count : 0) % screen_width;
+    for (int i = 0; i < blanks; ++i) put_char(blank);
+}
+
+void Console::clear_screen() {
+    // Nothing goes to standard output in stream mode; the model is cleared
+    // either way, so that an echo on the terminal starts on a clean screen.
+    screen_.clear();
+}
+
+void Console::ring_bell() { host_.write_output("\a"); }
+
+void Console::present() { host_.present(screen_); }
+
+}  // namespace calcola

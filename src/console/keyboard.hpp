@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+
+#include "console/key_event.hpp"
+
+namespace calcola {
+
+class Console;
+class Host;
+
+enum class InputMode { console, stream };
+
+// The keyboard layer: key events from the console, oldest first, or, in
+// input stream mode, the bytes of standard input as character events.
+class Keyboard {
+  public:
+    Keyboard(Host& host, Console& console, InputMode mode) : host_(host), console_(console), mode_(mode) {}
+
+    InputMode mode() const { return mode_; }
+
+    // Waits for the next key event and takes it. In input stream mode the
+    // next byte of standard input (the byte 0 included), or nothing at its end.
+    std::optional<KeyEvent> read_key();
+    // Whether a key event is waiting, without waiting; an event found is
+    // held for the next read_key. Always false in input stream mode.
+    bool peek_key();
+    // Drops every key typed and not yet read, the held one included.
+    void discard_type_ahead();
+
+  private:
+    Host& host_;
+    Console& console_;
+    InputMode mode_;
+    std::optional<KeyEvent> held_;
+};
+
+}  // namespace calcola

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "console/key_event.hpp"
+#include "console/screen.hpp"
+
+namespace calcola {
+
+struct TimeOfDay {
+    int hours = 0;       // 0 .. 23
+    int minutes = 0;     // 0 .. 59
+    int seconds = 0;     // 0 .. 59
+    int hundredths = 0;  // 0 .. 99
+};
+
+// Everything the run time asks of the outside world. The terminal device
+// implements it over POSIX; a scripted device serves the tests.
+class Host {
+  public:
+    virtual ~Host() = default;
+
+    // Whether standard input and standard output are the console (the
+    // terminal); asked once, before the calculator starts.
+    virtual bool input_is_console() = 0;
+    virtual bool output_is_console() = 0;
+
+    // Standard output as a byte stream: stream-mode output, the bell, the
+    // error report. Buffered; a failed write is ignored.
+    virtual void write_output(std::string_view bytes) = 0;
+
+    // Standard input as a byte stream (input stream mode): the next byte, or
+    // nothing once it has ended.
+    virtual std::optional<std::uint8_t> read_input_byte() = 0;
+
+    // Makes the screen device show the model as it stands (cells, cursor and
+    // its shape) and sends all buffered output on its way.
+    virtual void present(const Screen& screen) = 0;
+
+    // The keyboard of the console. take_key returns a waiting key event
+    // without waiting; wait_key blocks until one arrives.
+    virtual std::optional<KeyEvent> take_key() = 0;
+    virtual KeyEvent wait_key() = 0;
+    // Blocks until a key may be waiting or a short while has passed, so that
+    // a loop that polls the keyboard does not spin.
+    virtual void idle() = 0;
+    // Drops every key typed and not yet read.
+    virtual void discard_type_ahead() = 0;
+
+    virtual TimeOfDay time_of_day() = 0;
+    // Waits about this long, whatever arrives meanwhile.
+    virtual void pause(int milliseconds) = 0;
+
+    // Storage for an array of `count` doubles, zero-filled, or null when the
+    // host cannot give it.
+    virtual std::unique_ptr<double[]> allocate_doubles(std::size_t count) = 0;
+
+    // Gives the terminal back as it was found (settings, cursor, scroll
+    // region) with all output flushed; the program then ends.
+    virtual void hand_back() = 0;
+};
+
+}  // namespace calcola

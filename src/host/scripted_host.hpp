@@ -1,0 +1,73 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+
+namespace calcola {
+
+// A host for tests: keys and input bytes come from a script, output and
+// the shown screen are recorded.
+//
+// Keys arrive in bursts. The keys of the current burst are waiting (type-
+// ahead); the next burst arrives only when the program waits for a key or
+// idles, as if the user typed it after a pause. Running out of script while
+// the program waits throws ScriptExhausted, so that a test never hangs.
+class ScriptedHost : public Host {
+  public:
+    struct ScriptExhausted {};
+
+    ScriptedHost(bool input_console, bool output_console)
+        : input_console_(input_console), output_console_(output_console) {}
+
+    // Script
+    void type(std::vector<KeyEvent> burst) { bursts_.push_back(std::move(burst)); }
+    void type_text(std::string_view text);  // one burst, a character event per byte
+    void feed_input(std::string_view bytes) { input_.append(bytes); }
+    void set_clock(std::vector<TimeOfDay> readings) { clock_ = std::move(readings); }
+    void refuse_storage() { refuse_storage_ = true; }
+
+    // Record
+    const std::string& output() const { return output_; }
+    const Screen& shown() const { return shown_; }
+    int presents() const { return presents_; }
+    bool handed_back() const { return handed_back_; }
+    int discarded_keys() const { return discarded_keys_; }
+
+    // Host
+    bool input_is_console() override { return input_console_; }
+    bool output_is_console() override { return output_console_; }
+    void write_output(std::string_view bytes) override { output_.append(bytes); }
+    std::optional<std::uint8_t> read_input_byte() override;
+    void present(const Screen& screen) override;
+    std::optional<KeyEvent> take_key() override;
+    KeyEvent wait_key() override;
+    void idle() override;
+    void discard_type_ahead() override;
+    TimeOfDay time_of_day() override;
+    void pause(int) override {}
+    std::unique_ptr<double[]> allocate_doubles(std::size_t count) override;
+    void hand_back() override { handed_back_ = true; }
+
+  private:
+    bool next_burst();
+
+    bool input_console_;
+    bool output_console_;
+    std::deque<std::vector<KeyEvent>> bursts_;
+    std::deque<KeyEvent> waiting_;
+    std::string input_;
+    std::size_t input_position_ = 0;
+    std::vector<TimeOfDay> clock_;
+    std::size_t clock_reads_ = 0;
+    bool refuse_storage_ = false;
+    std::string output_;
+    Screen shown_;
+    int presents_ = 0;
+    bool handed_back_ = false;
+    int discarded_keys_ = 0;
+};
+
+}  // namespace calcola
