@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "calculator/program.hpp"
+#include "host/posix_host.hpp"
+
+int main() {
+    calcola::PosixHost host;
+    return calcola::run_program(host);
+}

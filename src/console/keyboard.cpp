@@ -7,6 +7,7 @@ namespace calcola {
 
 std::optional<KeyEvent> Keyboard::read_key() {
     if (mode_ == InputMode::stream) {
+        if (!host_.input_ready()) console_.present();
         const std::optional<std::uint8_t> byte = host_.read_input_byte();
         if (!byte) return std::nullopt;
         return KeyEvent::character(*byte);

@@ -36,6 +36,8 @@ class Host {
     // Standard input as a byte stream (input stream mode): the next byte, or
     // nothing once it has ended.
     virtual std::optional<std::uint8_t> read_input_byte() = 0;
+    // Whether read_input_byte would answer at once, without waiting.
+    virtual bool input_ready() = 0;
 
     // Makes the screen device show the model as it stands (cells, cursor and
     // its shape) and sends all buffered output on its way.

@@ -41,6 +41,7 @@ class ScriptedHost : public Host {
     bool output_is_console() override { return output_console_; }
     void write_output(std::string_view bytes) override { output_.append(bytes); }
     std::optional<std::uint8_t> read_input_byte() override;
+    bool input_ready() override { return true; }
     void present(const Screen& screen) override;
     std::optional<KeyEvent> take_key() override;
     KeyEvent wait_key() override;

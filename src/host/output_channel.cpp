@@ -1,0 +1,34 @@
+#include "host/output_channel.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace calcola {
+
+void OutputChannel::write(std::string_view bytes) {
+    if (failed_) return;
+    buffer_.append(bytes);
+    if (buffer_.size() >= flush_threshold) flush();
+}
+
+void OutputChannel::flush() {
+    std::size_t sent = 0;
+    while (!failed_ && sent < buffer_.size()) {
+        const ssize_t written = ::write(fd_, buffer_.data() + sent, buffer_.size() - sent);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd_, POLLOUT, 0};
+            if (::poll(&ready, 1, 1000) <= 0) failed_ = true;
+        } else {
+            failed_ = true;
+        }
+    }
+    buffer_.clear();
+}
+
+}  // namespace calcola
