@@ -33,6 +33,7 @@ std::optional<KeyEvent> ScriptedHost::take_key() {
 }
 
 KeyEvent ScriptedHost::wait_key() {
+    if (waiting_.empty()) screens_at_waits_.push_back(shown_);
     while (waiting_.empty()) {
         if (!next_burst()) throw ScriptExhausted{};
     }

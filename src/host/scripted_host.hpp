@@ -35,6 +35,8 @@ class ScriptedHost : public Host {
     int presents() const { return presents_; }
     bool handed_back() const { return handed_back_; }
     int discarded_keys() const { return discarded_keys_; }
+    // The screen as shown each time the program waited for the next burst.
+    const std::vector<Screen>& screens_at_waits() const { return screens_at_waits_; }
 
     // Host
     bool input_is_console() override { return input_console_; }
@@ -69,6 +71,7 @@ class ScriptedHost : public Host {
     int presents_ = 0;
     bool handed_back_ = false;
     int discarded_keys_ = 0;
+    std::vector<Screen> screens_at_waits_;
 };
 
 }  // namespace calcola
