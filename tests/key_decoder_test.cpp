@@ -371,12 +371,20 @@ TEST(KeyDecoderTables, TerminalKeysWinOverBuiltInOnesAndMustStartWithEsc) {
         {"\x7f", ext(83)},      // a single byte: a typed character
         {"a", ext(59)},
         {"\033[9z", ext(60)},   // new sequences join the built-in ones
+        {"\033[7", ext(61)},    // not a whole sequence
     };
     const KeyDecoder decoder(terminal_keys, delete_byte, true);
     const KeyRow rows[] = {
         {"\033[11~", ext(71)}, {"\x7f", chr(8)}, {"a", chr('a')}, {"\033[9z", ext(60)}, {"\033OP", ext(59)},
     };
     expect_keys(decoder, rows);
+    // A known sequence never cuts a longer one in two.
+    const StreamRow streams[] = {
+        {"\033[7", {key(ext(61), 3)}},
+        {"\033[77~", {dropped(5)}},
+        {"\033[7\r", {key(ext(61), 3), key(chr(13), 1)}},
+    };
+    expect_streams(decoder, streams);
 }
 
 // The extended codes of the keyboard, as pairs of first and last code.

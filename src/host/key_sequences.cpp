@@ -11,7 +11,7 @@
 // same SIGINT and takes the same path. Terminals in their usual settings do
 // not report the Pause/Break key as a byte sequence (they ignore it or act on
 // it themselves), so no table below holds a Ctrl+Break entry; a sequence that
-// some terminal sends for that key belongs in them as Ctrl+Break.
+// some terminal sends for that key belongs in these tables as Ctrl+Break.
 //
 // The escape timeout. A terminal writes the bytes of one key in one go, so
 // they reach the program together, locally and almost always over a network
@@ -19,18 +19,22 @@
 // decodes, start its timer when a decode answers "partial", restart it with
 // every byte that arrives, and decode once more with the timer expired when it
 // runs out. 50 ms is the recommended timeout: it covers a sequence split on a
-// slow link, and a lone Esc still acts at once to the eye.
+// slow link, and a lone Esc still acts at once to the eye. Keys typed ahead
+// while the program computes arrive together, so Esc typed before a letter is
+// then read as Alt with that letter: the bytes are the same.
 //
 // Keys that cannot be told apart, or that no terminal sends:
 // - Ctrl+PrtSc: Print Screen is taken by the desktop or the console itself;
 //   no terminal sends bytes for it.
 // - rxvt numbers Shift+F1 and Shift+F2 as F11 and F12, and Ctrl+Shift+F1,
-//   Ctrl+Shift+F2 as Ctrl+F11, Ctrl+F12: those bytes keep the unshifted
-//   meaning. Its Shift+F11 and Shift+F12 have forms of their own.
+//   Ctrl+Shift+F2 as Ctrl+F11, Ctrl+F12: those bytes stand for F11, F12 and
+//   Ctrl+F11, Ctrl+F12. Its Shift+F11 and Shift+F12 have forms of their own.
 // - The Linux console sends the same bytes for Ctrl+F1..F12 as for F1..F12,
 //   switches consoles on Alt+F1..F12, and numbers Shift+F1, Shift+F2 as F11,
 //   F12; Shift+F11, Shift+F12 and the Ctrl and Alt cursor keys send the plain
 //   forms there.
+// - xterm sends the bytes of Shift+F5 and Shift+F6 below for its Help and
+//   Menu keys (the VT220 numbering), so those keys act as Shift+F5, Shift+F6.
 // - Alt pressed with a key of the editing block or the cursor keys gives no
 //   event anywhere; those sequences are dropped like any unknown one.
 
@@ -131,8 +135,10 @@ constexpr Entry keypad_keys[] = {
 
 constexpr std::uint8_t no_event = 0;
 
-// xterm sends a modified key as `before`, the modifier parameter, `after`.
-// The codes are those of the key with Shift, with Ctrl and with Alt alone.
+// xterm sends a modified key as `before`, the modifier parameter, `after`
+// (older versions sent F1..F4 with the parameter after SS3). The codes are
+// those of the key with Shift, with Ctrl and with Alt alone. Up, Down, Ins and
+// Del have no event with any modifier, so they have no row.
 struct ModifiedKey {
     std::string_view before;
     std::string_view after;
@@ -232,7 +238,7 @@ constexpr AltFunctionKeys alt_function_keys[] = {
 };
 
 std::optional<KeyEvent> alt_character(std::uint8_t byte) {
-    if (byte == 0 || byte >= 128) return std::nullopt;
+    if (byte >= 128) return std::nullopt;
     const char upper = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A')
                                                     : static_cast<char>(byte);
     for (const AltRow& row : alt_rows) {
