@@ -1,18 +1,247 @@
 #include "host/key_decoder.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/cp437.hpp"
+
 namespace calcola {
-KeyDecoder::KeyDecoder(std::vector<KeySequence>, std::uint8_t erase_byte, bool) : erase_(erase_byte) {}
-Decoded KeyDecoder::decode(std::span<const std::uint8_t> p, bool expired) const {
-    if (p.empty()) return {DecodeOutcome::partial, {}, 0};
-    if (p[0] == 27) {
-        if (p.size() == 1) return expired ? Decoded{DecodeOutcome::key, KeyEvent::character(27), 1} : Decoded{DecodeOutcome::partial, {}, 0};
-        if (p[1] == '[') { for (std::size_t i = 2; i < p.size(); ++i) if (p[i] >= 0x40 && p[i] <= 0x7E) return {DecodeOutcome::dropped, {}, i + 1};
-            return expired ? Decoded{DecodeOutcome::dropped, {}, p.size()} : Decoded{DecodeOutcome::partial, {}, 0}; }
-        if (p[1] == 'O') { if (p.size() >= 3) return {DecodeOutcome::dropped, {}, 3}; return expired ? Decoded{DecodeOutcome::dropped, {}, 2} : Decoded{DecodeOutcome::partial, {}, 0}; }
-        return {DecodeOutcome::dropped, {}, 2};
-    }
-    if (p[0] == erase_) return {DecodeOutcome::key, KeyEvent::character(8), 1};
-    if (p[0] == 0) return {DecodeOutcome::key, KeyEvent::extended(3), 1};
-    if (p[0] < 0x80) return {DecodeOutcome::key, KeyEvent::character(p[0]), 1};
-    return {DecodeOutcome::dropped, {}, 1};
+namespace {
+
+constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t eight_bit_csi = 0x9B;
+constexpr std::uint8_t eight_bit_ss3 = 0x8F;
+constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t delete_byte = 127;
+
+// No key sequence is this long; a longer run of sequence bytes is dropped in
+// pieces of this size, so that endless input cannot keep the decoder waiting.
+constexpr std::size_t longest_escape_sequence = 64;
+
+constexpr Decoded partial() { return {DecodeOutcome::partial, {}, 0}; }
+constexpr Decoded key(KeyEvent event, std::size_t length) { return {DecodeOutcome::key, event, length}; }
+constexpr Decoded dropped(std::size_t length) { return {DecodeOutcome::dropped, {}, length}; }
+constexpr Decoded refused(std::size_t length) { return {DecodeOutcome::refused, {}, length}; }
+
+std::string_view as_chars(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+// Byte classes of ECMA-48.
+constexpr bool is_parameter_byte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+constexpr bool is_intermediate_byte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+constexpr bool is_final_byte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+constexpr bool is_escape_final_byte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x7E; }
+constexpr bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+// Where an escape sequence at the front of the bytes ends: complete after
+// `length` bytes; cut by the end of the bytes (`length` is all of them);
+// broken by a byte that cannot continue it, which stands at `length`.
+enum class SequenceEnd { complete, cut, broken };
+struct SequenceExtent {
+    SequenceEnd end;
+    std::size_t length;
+};
+
+SequenceExtent finish_at(std::span<const std::uint8_t> bytes, std::size_t at, bool (*ends)(std::uint8_t)) {
+    if (at >= longest_escape_sequence) return {SequenceEnd::broken, longest_escape_sequence};
+    if (at == bytes.size()) return {SequenceEnd::cut, at};
+    if (ends(bytes[at])) return {SequenceEnd::complete, at + 1};
+    return {SequenceEnd::broken, at};
+}
+
+// A control sequence after CSI or SS3 (which take `start` bytes): parameter
+// bytes, intermediate bytes, one final byte. rxvt ends the shifted editing
+// and function keys, digits alone, with $ (an intermediate byte elsewhere).
+SequenceExtent control_sequence_extent(std::span<const std::uint8_t> bytes, std::size_t start) {
+    std::size_t at = start;
+    while (at < bytes.size() && at < longest_escape_sequence && is_parameter_byte(bytes[at])) ++at;
+    const bool digits_only = at > start && std::all_of(bytes.begin() + start, bytes.begin() + at, is_digit);
+    if (digits_only && at < bytes.size() && bytes[at] == '$') return {SequenceEnd::complete, at + 1};
+    while (at < bytes.size() && at < longest_escape_sequence && is_intermediate_byte(bytes[at])) ++at;
+    return finish_at(bytes, at, is_final_byte);
+}
+
+// The bytes start with Esc. Esc [ and Esc O open control sequences; Esc with
+// intermediate bytes needs a final byte; Esc and one more final byte is a
+// sequence of two bytes; any other byte cannot follow Esc in a sequence.
+SequenceExtent escape_sequence_extent(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() == 1) return {SequenceEnd::cut, 1};
+    const std::uint8_t second = bytes[1];
+    if (second == '[' || second == 'O') return control_sequence_extent(bytes, 2);
+    if (is_intermediate_byte(second)) {
+        std::size_t at = 1;
+        while (at < bytes.size() && at < longest_escape_sequence && is_intermediate_byte(bytes[at])) ++at;
+        return finish_at(bytes, at, is_escape_final_byte);
+    }
+    if (is_escape_final_byte(second)) return {SequenceEnd::complete, 2};
+    return {SequenceEnd::broken, 1};
+}
+
+// A typed character, given as its Unicode code point, that took `length`
+// bytes: its byte in code page 437, or refused. C1 controls are not typed.
+Decoded typed_character(char32_t code_point, std::size_t length) {
+    if (code_point < 0xA0) return dropped(length);
+    if (const auto byte = cp437_byte_for(code_point)) return key(KeyEvent::character(*byte), length);
+    return refused(length);
+}
+
+// The lead bytes of well-formed UTF-8: how many continuation bytes follow,
+// and the range that the first of them must lie in (which excludes overlong
+// forms, surrogates and code points above U+10FFFF).
+struct Utf8Lead {
+    std::uint8_t first, last;
+    std::size_t continuations;
+    std::uint8_t low, high;
+};
+constexpr Utf8Lead utf8_leads[] = {
+    {0xC2, 0xDF, 1, 0x80, 0xBF},
+    {0xE0, 0xE0, 2, 0xA0, 0xBF},
+    {0xE1, 0xEC, 2, 0x80, 0xBF},
+    {0xED, 0xED, 2, 0x80, 0x9F},
+    {0xEE, 0xEF, 2, 0x80, 0xBF},
+    {0xF0, 0xF0, 3, 0x90, 0xBF},
+    {0xF1, 0xF3, 3, 0x80, 0xBF},
+    {0xF4, 0xF4, 3, 0x80, 0x8F},
+};
+
+// A malformed sequence is dropped up to the byte that breaks it, which then
+// starts afresh; a cut one waits for the rest until the timer runs out.
+Decoded decode_utf8(std::span<const std::uint8_t> pending, bool expired) {
+    const std::uint8_t lead_byte = pending[0];
+    const auto lead = std::find_if(std::begin(utf8_leads), std::end(utf8_leads), [&](const Utf8Lead& l) {
+        return lead_byte >= l.first && lead_byte <= l.last;
+    });
+    if (lead == std::end(utf8_leads)) return dropped(1);
+    char32_t code_point = lead_byte & (0x3F >> lead->continuations);
+    for (std::size_t at = 1; at <= lead->continuations; ++at) {
+        if (at == pending.size()) return expired ? dropped(at) : partial();
+        const std::uint8_t byte = pending[at];
+        const std::uint8_t low = at == 1 ? lead->low : 0x80;
+        const std::uint8_t high = at == 1 ? lead->high : 0xBF;
+        if (byte < low || byte > high) return dropped(at);
+        code_point = (code_point << 6) | (byte & 0x3F);
+    }
+    return typed_character(code_point, lead->continuations + 1);
+}
+
+bool accepted_erase_byte(std::uint8_t byte) {
+    const bool control = byte < 0x20 || byte == delete_byte;
+    return control && byte != 0 && byte != '\t' && byte != '\n' && byte != '\r' && byte != escape;
+}
+
+// The 7-bit form of a sequence that starts with the 8-bit CSI or SS3.
+std::string seven_bit_form(std::string_view bytes) {
+    const auto first = static_cast<std::uint8_t>(bytes.front());
+    if (first == eight_bit_csi) return "\033[" + std::string(bytes.substr(1));
+    if (first == eight_bit_ss3) return "\033O" + std::string(bytes.substr(1));
+    return std::string(bytes);
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_keys, std::uint8_t erase_byte, bool utf8_input)
+    : erase_byte_(accepted_erase_byte(erase_byte) ? erase_byte : delete_byte), utf8_input_(utf8_input) {
+    for (KeySequence& sequence : terminal_keys) {
+        if (sequence.bytes.empty()) continue;
+        std::string bytes = seven_bit_form(sequence.bytes);
+        if (bytes.size() < 2 || bytes.size() > longest_escape_sequence || bytes[0] != '\033') continue;
+        sequences_.insert_or_assign(std::move(bytes), sequence.key);
+    }
+    for (KeySequence& sequence : builtin_key_sequences()) {
+        sequences_.emplace(std::move(sequence.bytes), sequence.key);
+    }
+    for (const auto& [bytes, event] : sequences_) {
+        longest_sequence_length_ = std::max(longest_sequence_length_, bytes.size());
+    }
+}
+
+Decoded KeyDecoder::decode(std::span<const std::uint8_t> pending, bool escape_timer_expired) const {
+    if (pending.empty()) return partial();
+    const std::uint8_t first = pending[0];
+    if (first == escape) return decode_escape(pending, escape_timer_expired);
+    if (first < 0x80) return key(single_byte_key(first), 1);
+    if (utf8_input_) return decode_utf8(pending, escape_timer_expired);
+    return decode_eight_bit(pending, escape_timer_expired);
+}
+
+KeyEvent KeyDecoder::single_byte_key(std::uint8_t byte) const {
+    if (byte == 0) return KeyEvent::extended(key_code::ctrl_2);
+    if (byte == erase_byte_ || byte == delete_byte) return KeyEvent::character(backspace);
+    return KeyEvent::character(byte);
+}
+
+// A known sequence wins unless the grammar finds a longer sequence there; a
+// sequence that is known or unfinished waits while the timer runs.
+Decoded KeyDecoder::decode_escape(std::span<const std::uint8_t> pending, bool expired) const {
+    if (pending.size() >= 2 && pending[1] == escape) return decode_doubled_escape(pending, expired);
+    const std::string_view bytes = as_chars(pending);
+    const SequenceExtent extent = escape_sequence_extent(pending);
+    if (!expired && (extent.end == SequenceEnd::cut || starts_longer_sequence(bytes))) return partial();
+    if (const auto known = longest_known_prefix(bytes)) {
+        if (extent.end != SequenceEnd::complete || extent.length <= known->length) return *known;
+    }
+    switch (extent.end) {
+        case SequenceEnd::complete:
+            return extent.length == 2 ? decode_with_alt(pending, expired) : dropped(extent.length);
+        case SequenceEnd::cut:  // and the timer has run out
+            if (extent.length == 1) return key(KeyEvent::character(escape), 1);
+            if (extent.length == 2) return decode_with_alt(pending, expired);
+            return dropped(extent.length);
+        case SequenceEnd::broken:
+            return extent.length == 1 ? decode_with_alt(pending, expired) : dropped(extent.length);
+    }
+    return dropped(1);
+}
+
+// Esc before a sequence is Alt with that key (rxvt sends Alt+F1 so); a
+// doubled Esc before anything else is the Esc key, and the second Esc starts
+// the next key.
+Decoded KeyDecoder::decode_doubled_escape(std::span<const std::uint8_t> pending, bool expired) const {
+    if (pending.size() == 2) return expired ? key(KeyEvent::character(escape), 1) : partial();
+    if (pending[2] == '[' || pending[2] == 'O') return decode_with_alt(pending, expired);
+    return key(KeyEvent::character(escape), 1);
+}
+
+// Esc, then the key pressed with Alt.
+Decoded KeyDecoder::decode_with_alt(std::span<const std::uint8_t> pending, bool expired) const {
+    const Decoded inner = decode(pending.subspan(1), expired);
+    if (inner.outcome == DecodeOutcome::partial) return partial();
+    const std::size_t length = inner.length + 1;
+    if (inner.outcome != DecodeOutcome::key) return dropped(length);
+    if (const auto with_alt = alt_key_for(inner.key)) return key(*with_alt, length);
+    return dropped(length);
+}
+
+// ISO 8859-1, whose range 128 to 159 holds the C1 controls: CSI and SS3 open
+// sequences as Esc [ and Esc O do, the others are not typed characters.
+Decoded KeyDecoder::decode_eight_bit(std::span<const std::uint8_t> pending, bool expired) const {
+    const std::uint8_t first = pending[0];
+    if (first == eight_bit_csi || first == eight_bit_ss3) return decode_eight_bit_introducer(pending, expired);
+    return typed_character(first, 1);
+}
+
+Decoded KeyDecoder::decode_eight_bit_introducer(std::span<const std::uint8_t> pending, bool expired) const {
+    if (pending.size() == 1) return expired ? dropped(1) : partial();
+    const std::string seven_bit = seven_bit_form(as_chars(pending));
+    Decoded decoded = decode_escape(
+        {reinterpret_cast<const std::uint8_t*>(seven_bit.data()), seven_bit.size()}, expired);
+    if (decoded.outcome != DecodeOutcome::partial) --decoded.length;
+    return decoded;
+}
+
+std::optional<Decoded> KeyDecoder::longest_known_prefix(std::string_view bytes) const {
+    for (std::size_t length = std::min(bytes.size(), longest_sequence_length_); length >= 2; --length) {
+        const auto found = sequences_.find(bytes.substr(0, length));
+        if (found != sequences_.end()) return key(found->second, length);
+    }
+    return std::nullopt;
+}
+
+bool KeyDecoder::starts_longer_sequence(std::string_view bytes) const {
+    auto next = sequences_.lower_bound(bytes);
+    if (next != sequences_.end() && next->first == bytes) ++next;
+    return next != sequences_.end() && next->first.starts_with(bytes);
+}
+
 }  // namespace calcola

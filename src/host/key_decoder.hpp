@@ -1,19 +1,70 @@
 #pragma once
-// Provisional stand-in; replaced by the key decoder branch.
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
 #include "console/key_event.hpp"
+#include "host/key_sequences.hpp"
+
 namespace calcola {
-struct KeySequence { std::string bytes; KeyEvent key; };
+
+// key: `key` is the event and `length` bytes are consumed; dropped: `length`
+// bytes are a sequence or combination with no event (consume them, no event);
+// refused: a typed character that code page 437 lacks (consume `length`, ring
+// the bell); partial: the bytes may be the start of a longer sequence: wait
+// for more or for the timer (`length` is 0).
 enum class DecodeOutcome { key, dropped, refused, partial };
-struct Decoded { DecodeOutcome outcome; KeyEvent key; std::size_t length; };
+
+struct Decoded {
+    DecodeOutcome outcome;
+    KeyEvent key;
+    std::size_t length;
+
+    friend bool operator==(const Decoded&, const Decoded&) = default;
+};
+
+// Turns the bytes that a terminal sends into key events, one at a time from
+// the front of the bytes not yet consumed. Pure: the answer depends only on
+// those bytes and on whether the caller's escape timer has run out since the
+// last of them arrived. With the timer expired a non-empty input is never
+// partial, and the bytes of a cut or unknown escape sequence are dropped whole,
+// never returned as characters.
 class KeyDecoder {
   public:
+    // `terminal_keys`: the sequences the terminal's description names; where
+    // one has the bytes of a built-in sequence, it wins. Only sequences that
+    // start with Esc are used (a single control byte is a typed character).
+    // `erase_byte`: the terminal's erase character, the event Backspace; the
+    // bytes 8 and 127 are Backspace in any case. `utf8_input`: bytes from 128
+    // up are UTF-8, else ISO 8859-1 with the 8-bit CSI and SS3.
     KeyDecoder(std::vector<KeySequence> terminal_keys, std::uint8_t erase_byte, bool utf8_input);
+
     Decoded decode(std::span<const std::uint8_t> pending, bool escape_timer_expired) const;
+
   private:
-    std::uint8_t erase_;
+    Decoded decode_escape(std::span<const std::uint8_t> pending, bool expired) const;
+    Decoded decode_doubled_escape(std::span<const std::uint8_t> pending, bool expired) const;
+    Decoded decode_with_alt(std::span<const std::uint8_t> pending, bool expired) const;
+    Decoded decode_eight_bit(std::span<const std::uint8_t> pending, bool expired) const;
+    Decoded decode_eight_bit_introducer(std::span<const std::uint8_t> pending, bool expired) const;
+    KeyEvent single_byte_key(std::uint8_t byte) const;
+
+    // The key of the longest known sequence that `bytes` starts with, if any.
+    std::optional<Decoded> longest_known_prefix(std::string_view bytes) const;
+    // Whether `bytes` is the beginning of a longer known sequence.
+    bool starts_longer_sequence(std::string_view bytes) const;
+
+    std::map<std::string, KeyEvent, std::less<>> sequences_;
+    std::size_t longest_sequence_length_ = 0;
+    std::uint8_t erase_byte_;
+    bool utf8_input_;
 };
+
 }  // namespace calcola

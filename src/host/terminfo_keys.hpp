@@ -1,7 +1,17 @@
 #pragma once
-// Provisional stand-in; replaced by the key decoder branch.
+
 #include <vector>
-#include "host/key_decoder.hpp"
+
+#include "host/key_sequences.hpp"
+
 namespace calcola {
-inline std::vector<KeySequence> terminfo_key_sequences(const char*) { return {}; }
+
+// The key sequences that the terminfo entry of `terminal_name` declares for
+// the keys that have events: the function keys F1..F12, the cursor and
+// editing keys, Shift+Tab, the keypad's Enter and the Ctrl forms of the
+// cursor and paging keys where the entry has them. Empty for a null, empty,
+// unknown or unreadable name. Prints nothing, and leaves the terminfo state
+// of the process as it found it, so it can be called again.
+std::vector<KeySequence> terminfo_key_sequences(const char* terminal_name);
+
 }  // namespace calcola
