@@ -171,7 +171,7 @@ TEST(LineEditor, EntryOnTheLastRowScrollsTheWindowAsItGrows) {
     const EditorRun run = edit(text(typed) + home + ctrl_right + ins + text("X"), enter, 53, 24);
     EXPECT_EQ(run.entry, std::string(27, 'a') + " X" + std::string(40, 'b'));
     EXPECT_EQ(row_text(run.after, 23), std::string(52, ' ') + std::string(27, 'a'));
-    EXPECT_EQ(row_text(run.after, 24), "X" + std::string(40, 'b'));
+    EXPECT_EQ(row_text(run.after, 24), std::string("X").append(40, 'b'));
     EXPECT_EQ(run.after.window_scrolls(), 1u);
 }
 

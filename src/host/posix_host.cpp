@@ -19,7 +19,7 @@ namespace {
 
 // How long the rest of an escape sequence may take to arrive before a lone
 // Esc is taken as the Esc key: terminals send a sequence in one write.
-constexpr int escape_timeout_milliseconds = 30;
+constexpr int escape_timeout_milliseconds = 50;
 constexpr int idle_milliseconds = 100;
 
 std::string terminal_name() {
