@@ -23,6 +23,7 @@ struct ConsoleEntries : ::testing::Test {
 };
 
 TEST_F(ConsoleEntries, PromptQuestionMarkAndBlankThenTheCursor) {
+    host.type({});
     host.type_text("7\r");
     EXPECT_EQ(input_number(runtime, prompt, {}), 7);
     const Screen& waiting = host.screens_at_waits().front();
@@ -33,6 +34,7 @@ TEST_F(ConsoleEntries, PromptQuestionMarkAndBlankThenTheCursor) {
 }
 
 TEST_F(ConsoleEntries, OneBlankPromptLeavesTheCursorInColumn4) {
+    host.type({});
     host.type_text("\r");
     EXPECT_EQ(input_text(runtime, " ", {}), "");
     EXPECT_EQ(host.screens_at_waits().front().cursor_column(), 4);

@@ -2,6 +2,15 @@
 
 namespace calcola {
 
+void ScriptedHost::type(std::vector<KeyEvent> burst) {
+    if (!first_burst_typed_) {
+        waiting_.insert(waiting_.end(), burst.begin(), burst.end());
+        first_burst_typed_ = true;
+    } else {
+        bursts_.push_back(std::move(burst));
+    }
+}
+
 void ScriptedHost::type_text(std::string_view text) {
     std::vector<KeyEvent> burst;
     for (const char c : text) burst.push_back(KeyEvent::character(static_cast<std::uint8_t>(c)));

@@ -23,7 +23,9 @@ class ScriptedHost : public Host {
         : input_console_(input_console), output_console_(output_console) {}
 
     // Script
-    void type(std::vector<KeyEvent> burst) { bursts_.push_back(std::move(burst)); }
+    // The first burst is typed before the program starts; each later one
+    // after the program has waited for a key once more.
+    void type(std::vector<KeyEvent> burst);
     void type_text(std::string_view text);  // one burst, a character event per byte
     void feed_input(std::string_view bytes) { input_.append(bytes); }
     void set_clock(std::vector<TimeOfDay> readings) { clock_ = std::move(readings); }
@@ -61,6 +63,7 @@ class ScriptedHost : public Host {
     bool output_console_;
     std::deque<std::vector<KeyEvent>> bursts_;
     std::deque<KeyEvent> waiting_;
+    bool first_burst_typed_ = false;
     std::string input_;
     std::size_t input_position_ = 0;
     std::vector<TimeOfDay> clock_;
