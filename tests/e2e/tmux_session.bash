@@ -62,3 +62,11 @@ check() {  # check NAME CONDITION...
     shift
     if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
+
+# The process id of the program inside the pane (the wrapper's child).
+program_pid() { pgrep -P "$(tmux_cmd display -p '#{pane_pid}')" -f "$program" | head -n 1; }
+
+# The terminal settings of the pane as they are now.
+pane_settings() { stty -g < "$(tmux_cmd display -p '#{pane_tty}')"; }
+
+stop_session() { tmux_cmd kill-server 2>/dev/null; sleep 0.1; }
