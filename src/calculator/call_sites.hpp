@@ -15,11 +15,9 @@ inline constexpr CodeLocation ask_display_mode{calculator_block, 0x0070};    // 
 inline constexpr CodeLocation array_upper_bound{calculator_block, 0x00B0};   // to_int16(M + 1)
 inline constexpr CodeLocation create_digit_array{calculator_block, 0x00B1};
 inline constexpr CodeLocation set_integer_part{calculator_block, 0x00B2};    // A(1) <- 1
-inline constexpr CodeLocation evaluate{calculator_block, 0x00C0};
 inline constexpr CodeLocation read_first_group{calculator_block, 0x0101};    // A(2)
 inline constexpr CodeLocation first_group_padding{calculator_block, 0x0102}; // 7 - L
 inline constexpr CodeLocation read_group{calculator_block, 0x0103};          // A(i)
-inline constexpr CodeLocation page_stop{calculator_block, 0x0104};
 inline constexpr CodeLocation exact_decimal_count{calculator_block, 0x0110};
 inline constexpr CodeLocation elapsed_time{calculator_block, 0x0140};
 
