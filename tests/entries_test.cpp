@@ -58,7 +58,9 @@ TEST_F(ConsoleEntries, ConversionErrorsShowTheirTextBeforeRedoFromStart) {
     const char* const expected_rows[] = {"", "Overflow", "Redo from start", nullptr, "", "Type mismatch",
                                          "Redo from start"};
     for (int row = 2; row <= 8; ++row) {
-        if (expected_rows[row - 2] != nullptr) EXPECT_EQ(row_text(screen, row), expected_rows[row - 2]) << row;
+        if (expected_rows[row - 2] != nullptr) {
+            EXPECT_EQ(row_text(screen, row), expected_rows[row - 2]) << row;
+        }
     }
     EXPECT_EQ(row_text(screen, 5), prompt + "? 40000%");
 }
