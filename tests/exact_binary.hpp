@@ -173,6 +173,18 @@ inline ExactBinary power_of_ten_to_64_bits(int power) {
     return round_quotient_to_64_bits(BigNatural(1), BigNatural::power_of_ten(-power));
 }
 
+// The same for the powers of the conversion, |power| < 512, computed once each.
+inline const ExactBinary& cached_power_of_ten_to_64_bits(int power) {
+    static std::vector<ExactBinary> cache(1023);
+    static std::vector<bool> known(1023, false);
+    const auto index = static_cast<std::size_t>(power + 511);
+    if (!known[index]) {
+        cache[index] = power_of_ten_to_64_bits(power);
+        known[index] = true;
+    }
+    return cache[index];
+}
+
 // A 64-bit-or-narrower exact binary as a double, when it fits one exactly.
 inline double to_double_exactly(const ExactBinary& x) {
     return std::ldexp(static_cast<double>(x.mantissa.low_word()), x.exponent);
@@ -201,7 +213,7 @@ inline ExactBinary scale_in_three_roundings(ExactBinary x, int power) {
     for (int weight = 1; weight <= 64; weight *= 8) {
         const int digit = magnitude / weight % 8;
         if (digit == 0) continue;
-        const ExactBinary factor = power_of_ten_to_64_bits(power < 0 ? -digit * weight : digit * weight);
+        const ExactBinary& factor = cached_power_of_ten_to_64_bits(power < 0 ? -digit * weight : digit * weight);
         x = round_to_bits({x.mantissa.times(factor.mantissa), x.exponent + factor.exponent}, 64);
     }
     return x;

@@ -10,14 +10,14 @@ namespace calcola {
 namespace {
 
 constexpr char blank = ' ';
-constexpr int no_byte = -1;  // the end of the entry, a byte of its own
+constexpr int end_of_entry = -1;  // the end of the entry, a byte of its own
 
 // The entry read from a position that moves forward.
 struct Cursor {
     std::string_view entry;
     std::size_t position;
 
-    int peek() const { return position < entry.size() ? static_cast<unsigned char>(entry[position]) : no_byte; }
+    int peek() const { return position < entry.size() ? static_cast<unsigned char>(entry[position]) : end_of_entry; }
     void advance() { ++position; }
     void skip_blanks() {
         while (peek() == blank) advance();
@@ -39,11 +39,15 @@ bool read_sign(Cursor& cursor) {
     return false;
 }
 
-int digit_value(int byte) {
-    if (byte >= '0' && byte <= '9') return byte - '0';
-    if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
-    if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
-    return no_byte;
+constexpr int not_a_digit = -1;
+
+// The value of `byte` as a digit of `base` (8 or 16, letters in either case).
+int digit_in_base(int byte, int base) {
+    int value = not_a_digit;
+    if (byte >= '0' && byte <= '9') value = byte - '0';
+    if (byte >= 'A' && byte <= 'F') value = byte - 'A' + 10;
+    if (byte >= 'a' && byte <= 'f') value = byte - 'a' + 10;
+    return value < base ? value : not_a_digit;
 }
 
 // ---- Suffixes -------------------------------------------------------------
@@ -78,27 +82,30 @@ ScanError check_suffix(Cursor& cursor, double value, bool written_whole) {
 
 // ---- Hexadecimal and octal form -------------------------------------------
 
+// The digits of `base` at the cursor as an unsigned 32-bit value. A digit
+// that takes the value past 32 bits is cut to 32 bits and ends the reading.
+std::uint32_t read_based_digits(Cursor& cursor, int base) {
+    constexpr std::uint64_t low_32_bits = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t value = 0;
+    for (int digit = digit_in_base(cursor.peek(), base); digit != not_a_digit;
+         digit = digit_in_base(cursor.peek(), base)) {
+        cursor.advance();
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (value > low_32_bits) return static_cast<std::uint32_t>(value & low_32_bits);
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 NumberScan scan_based_integer(Cursor cursor) {
     cursor.advance();  // the "&"
-    unsigned base = 8;
+    int base = 8;
     if (cursor.take_either_case('H')) {
         base = 16;
     } else {
         cursor.take_either_case('O');
     }
     const bool negative = read_sign(cursor);
-
-    std::uint64_t digits = 0;
-    for (int digit = digit_value(cursor.peek()); digit != no_byte && static_cast<unsigned>(digit) < base;
-         digit = digit_value(cursor.peek())) {
-        cursor.advance();
-        digits = digits * base + static_cast<unsigned>(digit);
-        if (digits > std::numeric_limits<std::uint32_t>::max()) {
-            digits &= std::numeric_limits<std::uint32_t>::max();
-            break;  // the digit that overflowed is the last one read
-        }
-    }
-    auto bits = static_cast<std::uint32_t>(digits);
+    std::uint32_t bits = read_based_digits(cursor, base);
     if (negative) bits = 0u - bits;
 
     // With the upper half clear the value is a 16-bit integer, unless the
