@@ -1,15 +1,47 @@
 #include "console/entry_conversion.hpp"
-#include <cstdlib>
+
+#include <cstddef>
+#include <utility>
+
+#include "console/scan_number.hpp"
+#include "console/scan_text.hpp"
+
 namespace calcola {
+namespace {
+
+constexpr char blank = ' ';
+
+std::size_t skip_blanks(std::string_view entry, std::size_t position) {
+    while (position < entry.size() && entry[position] == blank) ++position;
+    return position;
+}
+
+bool only_blanks_after(std::string_view entry, std::size_t position) {
+    return skip_blanks(entry, position) == entry.size();
+}
+
+EntryVerdict verdict_of(ScanError error) {
+    switch (error) {
+        case ScanError::none: return EntryVerdict::accepted;
+        case ScanError::overflow: return EntryVerdict::overflow;
+        case ScanError::type_mismatch: return EntryVerdict::type_mismatch;
+    }
+    return EntryVerdict::redo;
+}
+
+}  // namespace
+
 NumberEntry convert_number_entry(std::string_view entry) {
-    std::string s(entry); char* end = nullptr; double v = std::strtod(s.c_str(), &end);
-    while (*end == ' ') ++end;
-    if (*end) return {EntryVerdict::redo, 0};
-    return {EntryVerdict::accepted, v};
+    const NumberScan scan = scan_number(entry, skip_blanks(entry, 0));
+    if (scan.error != ScanError::none) return {verdict_of(scan.error), 0};
+    if (!only_blanks_after(entry, scan.end)) return {EntryVerdict::redo, 0};
+    return {EntryVerdict::accepted, scan.value};
 }
+
 TextEntry convert_text_entry(std::string_view entry) {
-    std::size_t b = entry.find_first_not_of(' '); if (b == std::string_view::npos) return {EntryVerdict::accepted, ""};
-    std::size_t e = entry.find_last_not_of(' ');
-    return {EntryVerdict::accepted, std::string(entry.substr(b, e - b + 1))};
+    TextScan scan = scan_text(entry, skip_blanks(entry, 0));
+    if (!only_blanks_after(entry, scan.end)) return {EntryVerdict::redo, {}};
+    return {EntryVerdict::accepted, std::move(scan.text)};
 }
+
 }  // namespace calcola

@@ -1,11 +1,28 @@
 #pragma once
-// Provisional stand-in; replaced by the conversions branch.
+
 #include <string>
 #include <string_view>
+
 namespace calcola {
+
+// What becomes of a finished entry: accepted, or refused with "Redo from
+// start" alone, or refused after the text of error 6 or 13.
 enum class EntryVerdict { accepted, redo, overflow, type_mismatch };
-struct NumberEntry { EntryVerdict verdict; double value; };
-struct TextEntry { EntryVerdict verdict; std::string text; };
+
+struct NumberEntry {
+    EntryVerdict verdict = EntryVerdict::redo;
+    double value = 0;  // 0 unless accepted
+};
+
+struct TextEntry {
+    EntryVerdict verdict = EntryVerdict::redo;
+    std::string text;  // empty unless accepted
+};
+
+// The conversion of an entry that answers a request of one item: blanks,
+// the item, blanks, and then the end of the entry; anything else there, a
+// comma included, refuses it. An error of the number wins over what follows.
 NumberEntry convert_number_entry(std::string_view entry);
 TextEntry convert_text_entry(std::string_view entry);
+
 }  // namespace calcola
