@@ -1,0 +1,265 @@
+// The terminal renderer under any sequence of screen changes, checked by a
+// small model of the terminal that it drives. The bytes it sends are its own
+// escape sequences (cursor placement, erase, scroll region, modes, cursor
+// shape), line feeds, carriage returns and glyphs: no other control byte, no
+// C1 control, nothing but ASCII in a locale that is not UTF-8. After every
+// render the terminal shows each cell of the model as its glyph and the
+// cursor where the model has it.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "host/glyph_encoding.hpp"
+#include "host/terminal_renderer.hpp"
+#include "invariant.hpp"
+
+namespace {
+
+using calcola::fuzz::require;
+using namespace calcola;
+
+GlyphTable table_for_locale(const char* locale) {
+    ::setenv("LC_ALL", locale, 1);
+    return glyph_table_for_locale();
+}
+
+struct Tables {
+    GlyphTable utf8 = table_for_locale("C.UTF-8");
+    GlyphTable ascii = table_for_locale("C");
+};
+const Tables& tables() {
+    static const Tables built;
+    return built;
+}
+
+// The terminal as far as the renderer uses it: cells holding glyphs, a
+// cursor, a scroll region, autowrap off.
+class TerminalModel {
+  public:
+    explicit TerminalModel(bool utf8) : utf8_(utf8) { erase_all(); }
+
+    void feed(std::string_view bytes) {
+        std::size_t at = 0;
+        while (at < bytes.size()) at = step(bytes, at);
+    }
+    const std::string& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+    bool cursor_visible() const { return cursor_visible_; }
+
+  private:
+    std::size_t step(std::string_view bytes, std::size_t at) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (byte == 0x1B) return control_sequence(bytes, at);
+        if (byte == '\n') {
+            line_feed();
+            return at + 1;
+        }
+        if (byte == '\r') {
+            column_ = 1;
+            return at + 1;
+        }
+        require(byte >= 0x20 && byte != 0x7F, "no control byte but the renderer's own");
+        const std::size_t length = glyph_length(bytes, at);
+        print(std::string(bytes.substr(at, length)));
+        return at + length;
+    }
+
+    // One character: a byte in an 8-bit set, one well-formed UTF-8 sequence
+    // that is not a C1 control in UTF-8.
+    std::size_t glyph_length(std::string_view bytes, std::size_t at) const {
+        const auto lead = static_cast<std::uint8_t>(bytes[at]);
+        if (!utf8_) {
+            require(lead < 0x80, "only ASCII leaves in a locale that is not UTF-8");
+            return 1;
+        }
+        if (lead < 0x80) return 1;
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        require(length != 0 && at + length <= bytes.size(), "glyphs are whole UTF-8 characters");
+        char32_t code_point = lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<std::uint8_t>(bytes[at + i]);
+            require((next & 0xC0) == 0x80, "glyphs are whole UTF-8 characters");
+            code_point = (code_point << 6) | (next & 0x3F);
+        }
+        require(code_point >= 0xA0, "no C1 control is sent");
+        return length;
+    }
+
+    std::size_t control_sequence(std::string_view bytes, std::size_t at) {
+        require(at + 1 < bytes.size() && bytes[at + 1] == '[', "every escape sequence is a control sequence");
+        std::size_t end = at + 2;
+        while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
+        const std::string parameters(bytes.substr(at + 2, end - at - 2));
+        std::string intermediates;
+        while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) intermediates += bytes[end++];
+        require(end < bytes.size() && bytes[end] >= 0x40 && bytes[end] <= 0x7E, "control sequences are complete");
+        act(parameters, intermediates, bytes[end]);
+        return end + 1;
+    }
+
+    void act(const std::string& parameters, const std::string& intermediates, char final_byte) {
+        const auto [first, second] = numbers(parameters);
+        switch (final_byte) {
+            case 'H':
+                require(intermediates.empty(), "known sequence");
+                row_ = std::clamp(first == 0 ? 1 : first, 1, calcola::screen_rows);
+                column_ = std::clamp(second == 0 ? 1 : second, 1, calcola::screen_width);
+                return;
+            case 'J':
+                require(parameters == "2", "the renderer erases the whole terminal only");
+                erase_all();
+                return;
+            case 'r':
+                top_ = parameters.empty() ? 1 : first;
+                bottom_ = parameters.empty() ? calcola::screen_rows : second;
+                require(top_ >= 1 && top_ < bottom_ && bottom_ <= calcola::screen_rows, "a scroll region inside the screen");
+                row_ = 1;
+                column_ = 1;
+                return;
+            case 'm': require(parameters == "0", "attributes are only reset"); return;
+            case 'l':
+            case 'h':
+                require(parameters == "?25" || parameters == "?7", "only the cursor and autowrap modes are set");
+                if (parameters == "?25") cursor_visible_ = final_byte == 'h';
+                return;
+            case 'q': require(intermediates == " ", "a cursor shape"); return;
+            case 'c': require(parameters.starts_with('?'), "a console cursor size"); return;
+            default: require(false, "the renderer sends only sequences it knows");
+        }
+    }
+
+    static std::pair<int, int> numbers(const std::string& parameters) {
+        const std::size_t separator = parameters.find(';');
+        const auto value = [](std::string_view digits) {
+            int n = 0;
+            for (const char c : digits) {
+                if (c >= '0' && c <= '9') n = std::min(n * 10 + (c - '0'), 10000);
+            }
+            return n;
+        };
+        if (separator == std::string::npos) return {value(parameters), 0};
+        return {value(std::string_view(parameters).substr(0, separator)),
+                value(std::string_view(parameters).substr(separator + 1))};
+    }
+
+    void line_feed() {
+        if (row_ != bottom_) {
+            row_ = std::min(row_ + 1, calcola::screen_rows);
+            return;
+        }
+        for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
+        cells_[bottom_ - 1].fill(" ");
+    }
+
+    void print(std::string glyph) {
+        cells_[row_ - 1][column_ - 1] = std::move(glyph);
+        if (column_ < calcola::screen_width) ++column_;  // autowrap is off
+    }
+
+    void erase_all() {
+        for (auto& r : cells_) r.fill(" ");
+    }
+
+    bool utf8_;
+    std::array<std::array<std::string, calcola::screen_width>, calcola::screen_rows> cells_;
+    int row_ = 1;
+    int column_ = 1;
+    int top_ = 1;
+    int bottom_ = calcola::screen_rows;
+    bool cursor_visible_ = true;
+};
+
+void check_shown(const TerminalModel& terminal, const Screen& screen, const GlyphTable& glyphs) {
+    for (int row = 1; row <= screen_rows; ++row) {
+        for (int column = 1; column <= screen_width; ++column) {
+            require(terminal.cell(row, column) == glyphs[screen.cell(row, column)], "every cell shows its glyph");
+        }
+    }
+    const bool visible = screen.cursor_shape() != CursorShape::hidden;
+    require(terminal.cursor_visible() == visible, "the cursor shows exactly when the model shows it");
+    if (visible) {
+        require(terminal.row() == screen.cursor_row() && terminal.column() == screen.cursor_column(),
+                "the cursor stands where the model has it");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const Tables& built = tables();
+    for (const GlyphTable* table : {&built.utf8, &built.ascii}) {
+        for (const std::string& glyph : *table) {
+            require(!glyph.empty(), "every byte has a glyph");
+            for (const char c : glyph) {
+                require(static_cast<std::uint8_t>(c) >= 0x20 && c != 0x7F, "no glyph holds a control byte");
+            }
+        }
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const bool utf8 = input.ConsumeBool();
+    const GlyphTable& glyphs = utf8 ? tables().utf8 : tables().ascii;
+    TerminalRenderer renderer(glyphs, cursor_shape_sequences(input.ConsumeBool() ? "linux" : "xterm"));
+    TerminalModel terminal(utf8);
+    Screen screen;
+    terminal.feed(renderer.start_sequence());
+
+    const auto render = [&] {
+        std::string bytes;
+        renderer.render(screen, bytes);
+        terminal.feed(bytes);
+        check_shown(terminal, screen, glyphs);
+    };
+    while (input.remaining_bytes() > 0) {
+        switch (input.ConsumeIntegralInRange(0, 8)) {
+            case 0: {  // cells set directly, as the legend is
+                const int row = input.ConsumeIntegralInRange(1, screen_rows);
+                int column = input.ConsumeIntegralInRange(1, screen_width);
+                for (const char c : input.ConsumeBytesAsString(input.ConsumeIntegralInRange(0, 80))) {
+                    if (column > screen_width) break;
+                    screen.set_cell(row, column++, static_cast<std::uint8_t>(c));
+                }
+                break;
+            }
+            case 1:  // bytes written at the cursor, wrapping and scrolling
+                for (const char c : input.ConsumeBytesAsString(input.ConsumeIntegralInRange(0, 300))) {
+                    screen.put(static_cast<std::uint8_t>(c));
+                }
+                break;
+            case 2:
+                for (int n = input.ConsumeIntegralInRange(1, 30); n > 0; --n) screen.newline();
+                break;
+            case 3:
+                screen.move_cursor(input.ConsumeIntegralInRange(1, window_rows), input.ConsumeIntegralInRange(1, row_full));
+                break;
+            case 4: screen.set_cursor_shape(static_cast<CursorShape>(input.ConsumeIntegralInRange(0, 2))); break;
+            case 5: render(); break;
+            case 6: renderer.invalidate(); break;
+            case 7:
+                terminal.feed(renderer.too_small_sequence(input.ConsumeIntegralInRange(0, 1000),
+                                                          input.ConsumeIntegralInRange(0, 1000)));
+                break;
+            case 8:
+                if (input.ConsumeBool()) {
+                    screen.clear();
+                } else {
+                    screen.blank_row(input.ConsumeIntegralInRange(1, screen_rows));
+                }
+                break;
+        }
+    }
+    render();
+    terminal.feed(renderer.restore_sequence(screen));
+    return 0;
+}
