@@ -1,6 +1,8 @@
 # Front door: `make run` starts the calculator, `make test` runs every test.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 .PHONY: all build run test bench fuzz test-sanitize clean
 
@@ -17,6 +19,22 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The whole test suite, unit tests and end-to-end scripts, on a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer; _GLIBCXX_ASSERTIONS adds
+# bounds checks on every std::array and std::string subscript.
+$(SANITIZE_DIR)/build.ninja:
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALCOLA_SANITIZE=ON \
+		-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS
+
+test-sanitize: $(SANITIZE_DIR)/build.ninja
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each (clang, build-fuzz).
+fuzz:
+	JOBS=$(JOBS) fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-*
