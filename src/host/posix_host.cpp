@@ -22,6 +22,22 @@ namespace {
 constexpr int escape_timeout_milliseconds = 50;
 constexpr int idle_milliseconds = 100;
 
+// A standard stream that the program was started without is opened on
+// /dev/null: it then reads as ended and swallows what is written, and no
+// descriptor the host opens for itself (the signal pipe, the terminal) can
+// take its number and be read or written as that stream.
+bool reserve_standard_streams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        if (null_fd >= 0 && null_fd != fd) {
+            ::dup2(null_fd, fd);
+            ::close(null_fd);
+        }
+    }
+    return true;
+}
+
 std::string terminal_name() {
     const char* name = std::getenv("TERM");
     return name != nullptr ? name : "";
@@ -30,7 +46,8 @@ std::string terminal_name() {
 }  // namespace
 
 PosixHost::PosixHost()
-    : input_console_(::isatty(STDIN_FILENO) == 1), output_console_(::isatty(STDOUT_FILENO) == 1) {
+    : standard_streams_reserved_(reserve_standard_streams()),
+      input_console_(::isatty(STDIN_FILENO) == 1), output_console_(::isatty(STDOUT_FILENO) == 1) {
     install_signal_handlers(input_console_);
     take_terminal();
 }

@@ -49,6 +49,7 @@ class PosixHost : public Host {
     std::optional<KeyEvent> decode_pending_keys();
     bool wait_until_readable(int fd, int timeout_milliseconds);
 
+    bool standard_streams_reserved_;  // first: before anything opens a descriptor
     bool input_console_;
     bool output_console_;
     OutputChannel standard_output_{1};

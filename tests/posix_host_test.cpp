@@ -1,0 +1,68 @@
+#include "host/posix_host.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "calculator/program.hpp"
+
+namespace calcola {
+namespace {
+
+std::string target_of(int fd) {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    return length < 0 ? "(closed)" : std::string(path, static_cast<std::size_t>(length));
+}
+
+// Runs the program in a child started with the given standard streams
+// closed, and tells whether each of them then stood for /dev/null: a closed
+// stream reads as ended and swallows what is written, and no descriptor that
+// the host opens for itself (its signal pipe, the terminal) takes its place.
+bool closed_streams_read_as_null(bool close_input, bool close_output) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The streams left open are /dev/null too, so that the child never
+        // waits on the terminal the tests run in.
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, STDIN_FILENO);
+        ::dup2(null_fd, STDOUT_FILENO);
+        ::close(null_fd);
+        if (close_input) ::close(STDIN_FILENO);
+        if (close_output) ::close(STDOUT_FILENO);
+        bool as_null = true;
+        {
+            PosixHost host;
+            run_program(host);
+            if (close_input) as_null = as_null && target_of(STDIN_FILENO) == "/dev/null";
+            if (close_output) as_null = as_null && target_of(STDOUT_FILENO) == "/dev/null";
+        }
+        ::_exit(as_null ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(PosixHost, ClosedStandardStreamsStandForDevNull) {
+    struct Case {
+        const char* streams;
+        bool close_input;
+        bool close_output;
+    };
+    const Case cases[] = {
+        {"standard input closed", true, false},
+        {"standard output closed", false, true},
+        {"both closed: the program never reads what it wrote", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(closed_streams_read_as_null(c.close_input, c.close_output)) << c.streams;
+    }
+}
+
+}  // namespace
+}  // namespace calcola
