@@ -13,29 +13,36 @@ trap cleanup EXIT
 failures=0
 
 # start_program [columns rows]
+# The program's environment is `env $launch_env` (LC_ALL=C.UTF-8 unless set),
+# `launch_redirect` is added to its command line as it stands (for example
+# "<&-"), and every byte it sends to the terminal is kept in $work/raw.
 start_program() {
     local columns=${1:-80} rows=${2:-25}
     cat > "$work/wrapper.sh" <<WRAPPER
+until [ -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
-LC_ALL=C.UTF-8 "$program"
+env ${launch_env:-LC_ALL=C.UTF-8} "$program" ${launch_redirect:-}
 echo \$? > "$work/status"
 stty -g > "$work/stty.after"
 sleep 600
 WRAPPER
-    rm -f "$work/status"
+    rm -f "$work/status" "$work/stty.after" "$work/go" "$work/raw"
     tmux_cmd new-session -d -x "$columns" -y "$rows" "bash $work/wrapper.sh"
+    tmux_cmd pipe-pane -o "cat >> $work/raw"
+    touch "$work/go"
 }
 
 send() { tmux_cmd send-keys "$@"; }
 
 capture_screen() { tmux_cmd capture-pane -p | sed 's/[[:space:]]*$//'; }
 
-# wait_for_text PATTERN: until the screen shows it (grep -E), 10 s at most.
+# wait_for_text PATTERN [SECONDS]: until the screen shows it (grep -E), 10 s
+# at most unless told otherwise.
 wait_for_text() {
-    local tries=0
+    local tries=0 limit=$((${2:-10} * 10))
     until capture_screen | grep -q -E -- "$1"; do
         tries=$((tries + 1))
-        if [ $tries -gt 100 ]; then
+        if [ $tries -gt $limit ]; then
             echo "timed out waiting for: $1"
             capture_screen
             return 1

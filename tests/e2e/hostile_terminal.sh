@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# The program at a real terminal in surroundings it does not expect: no or a
+# dumb terminal name, locales that are not UTF-8, a terminal too small or
+# resized while the digits are shown, a huge paste, a closed or full
+# standard stream, and signals while it waits, computes and displays. Each
+# time the terminal gets only glyphs and the program's own control sequences,
+# and is handed back with its settings and modes as they were.
+#
+# SIGINT is Ctrl+Break while the keyboard is the terminal: inside an entry it
+# breaks, anywhere else (computing, the paged display, the final wait) it is
+# dropped and the program goes on. SIGTERM and SIGHUP end the program at
+# once, the terminal handed back.
+set -u
+source "$(dirname "$0")/tmux_session.bash"
+screens=$(dirname "$0")/screens
+
+mask_time() { sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./'; }
+
+# The bytes sent to the terminal are the renderer's control sequences (CSI
+# with digits, ";" and "?", a blank before q, and one of H J r m l h q c),
+# CR, LF, BEL and glyphs: no other C0 control, no DEL, no C1 control, whole
+# UTF-8 characters, or ASCII alone when the argument is "ascii".
+raw_output_is_clean() {
+    perl -e '
+        local $/;
+        my $bytes = <STDIN>;
+        $bytes =~ s/\e\[[0-9;?]*[ ]?[HJrmlhqc]//g;
+        exit 1 if $bytes =~ /[\x00-\x06\x08\x09\x0b\x0c\x0e-\x1f\x7f]/;
+        if (($ARGV[0] // "") eq "ascii") { exit($bytes =~ /[\x80-\xff]/ ? 1 : 0); }
+        utf8::decode($bytes) or exit 1;
+        exit($bytes =~ /[\x{80}-\x{9f}]/ ? 1 : 0);
+    ' "$@" < "$work/raw"
+}
+
+# After the last time the scroll region was set, it is reset and autowrap
+# and the cursor are switched back on.
+terminal_modes_restored() {
+    perl -e '
+        local $/;
+        my $bytes = <STDIN>;
+        my $taken = rindex($bytes, "\e[1;24r");
+        my $reset = index($bytes, "\e[r", $taken);
+        exit 1 if $taken < 0 || $reset < 0;
+        my $rest = substr($bytes, $reset);
+        exit((index($rest, "\e[?7h") >= 0 && index($rest, "\e[?25h") >= 0) ? 0 : 1);
+    ' < "$work/raw"
+}
+
+# wait_for_change FILE: until the screen differs from the one kept in FILE.
+wait_for_change() {
+    local tries=0
+    while capture_screen | cmp -s - "$1"; do
+        tries=$((tries + 1))
+        [ $tries -gt 100 ] && return 1
+        sleep 0.1
+    done
+}
+
+handed_back() {  # handed_back CASE: settings, modes and the process
+    check "$1: settings handed back" terminal_settings_restored
+    check "$1: modes handed back" terminal_modes_restored
+    check "$1: nothing but glyphs and its own sequences" raw_output_is_clean
+    check "$1: the process is gone" eval '[ -z "$(program_pid)" ]'
+}
+
+# --- Terminal names and locales --------------------------------------------
+# The dialogue of 100 decimals is the same screen whatever the terminal is
+# called; a locale without UTF-8 gets ASCII, the degree sign as "?".
+for environment in "-u TERM LC_ALL=C.UTF-8" "TERM=dumb LC_ALL=C.UTF-8" "LC_ALL=C" "LC_ALL=POSIX" \
+    "-u LC_ALL -u LANG -u LC_CTYPE"; do
+    launch_env=$environment start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 100 Enter
+    wait_for_text 'SE VUOI USCIRE' || exit 1
+    capture_screen | mask_time > "$work/screen"
+    send x
+    status=$(wait_for_exit)
+    expected=$screens/request_100.txt
+    encoding=utf8
+    if [[ $environment != *C.UTF-8* ]]; then
+        sed 's/^N° DI/N? DI/' "$screens/request_100.txt" > "$work/expected"
+        expected=$work/expected
+        encoding=ascii
+    fi
+    check "env $environment: the screen of 100 decimals" cmp -s "$work/screen" "$expected"
+    cmp -s "$work/screen" "$expected" || diff "$expected" "$work/screen"
+    check "env $environment: status 0" [ "$status" = 0 ]
+    check "env $environment: $encoding glyphs and the program's sequences only" raw_output_is_clean $encoding
+    check "env $environment: settings handed back" terminal_settings_restored
+    stop_session
+done
+
+# --- Standard streams closed or full while the other is the terminal -------
+launch_redirect='<&-' start_program
+check "standard input closed: the end of input reported" \
+    wait_for_text 'Input past end of file in module CALCOLA  at address 0001:0050'
+check "standard input closed: status 0" [ "$(wait_for_exit)" = 0 ]
+check "standard input closed: settings handed back" terminal_settings_restored
+stop_session
+
+# The dialogue goes to standard output and is lost; the keys typed still
+# show on the terminal.
+launch_redirect='> /dev/full' start_program
+sleep 0.3
+send 42
+check "standard output full: the entry still shows on the terminal" wait_for_text '^42$'
+send Enter
+sleep 0.3
+send x
+check "standard output full: status 0" [ "$(wait_for_exit)" = 0 ]
+check "standard output full: settings handed back" terminal_settings_restored
+stop_session
+
+# --- A terminal far too small ---------------------------------------------
+start_program 20 5
+wait_for_text 'ora 20 x 5' || exit 1
+send 100 Enter
+tmux_cmd resize-window -x 80 -y 25
+wait_for_text 'SE VUOI USCIRE' || exit 1
+capture_screen | mask_time > "$work/screen"
+check "20 x 5 grown to 80 x 25: the whole screen" cmp -s "$work/screen" "$screens/request_100.txt"
+send x
+check "20 x 5: status 0" [ "$(wait_for_exit)" = 0 ]
+stop_session
+
+# --- Resized while the digits are shown ------------------------------------
+# The last screen of 49999 decimals, shown without resizing, is the reference.
+run_49999() {  # run_49999 [RESIZE]: RESIZE runs while it computes and shows
+    start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 49999 Enter
+    wait_for_text 'batti tasto Invio' || exit 1
+    send Enter
+    if [ $# -gt 0 ]; then "$@"; fi
+    wait_for_text 'SE VUOI USCIRE' 60 || exit 1
+    capture_screen | mask_time
+}
+resize_storm() {
+    local size
+    for size in 60x20 100x30 79x25 80x24 120x40 80x25 70x30 80x25; do
+        tmux_cmd resize-window -x "${size%x*}" -y "${size#*x}"
+        sleep 0.1
+    done
+}
+run_49999 > "$work/reference"
+send x
+wait_for_exit > /dev/null
+stop_session
+check "49999 decimals: the count 50001" grep -q 'DI DECIMALI ESATTI DI e: 50001' "$work/reference"
+run_49999 resize_storm > "$work/screen"
+check "resized during the computation and display: the same last screen" cmp -s "$work/screen" "$work/reference"
+send x
+check "resized: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "resized"
+stop_session
+
+# At a pause of the paged display: too small, then large enough again.
+start_program
+wait_for_text 'NUMERO e \?$' || exit 1
+send 49999 Enter
+wait_for_text 'batti tasto Invio' || exit 1
+send 123 Enter
+wait_for_text 'per vedere il successivo gruppo' 60 || exit 1
+capture_screen > "$work/before"
+tmux_cmd resize-window -x 60 -y 20
+wait_for_text 'ora 60 x 20' || exit 1
+tmux_cmd resize-window -x 80 -y 25
+wait_for_text 'per vedere il successivo gruppo' || exit 1
+sleep 0.3
+capture_screen > "$work/after"
+check "resized at a page pause: the page drawn again" cmp -s "$work/before" "$work/after"
+send Enter
+check "the display goes on after the resize" wait_for_change "$work/after"
+kill -s TERM "$(program_pid)"
+wait_for_exit > /dev/null
+stop_session
+
+# --- A paste of 100,000 characters into an entry ----------------------------
+# Gathered 16 at a time and refused by groups past 255 bytes: 240 go in.
+head -c 100000 /dev/zero | tr '\0' 7 > "$work/paste"
+start_program
+wait_for_text 'NUMERO e \?$' || exit 1
+tmux_cmd load-buffer "$work/paste"
+tmux_cmd paste-buffer
+sleep 1
+wait_for_text '^7{52}$' 20 || exit 1
+pasted=$(capture_screen | sed -n '4,7p' | tr -cd 7 | wc -c)
+check "100,000 characters pasted: 240 in the entry" [ "$pasted" -eq 240 ]
+send Enter
+check "the pasted value is refused as too large" wait_for_text 'valore troppo grande'
+send 100 Enter
+check "the next entry is computed" wait_for_text 'DI DECIMALI ESATTI DI e: 105'
+send x
+check "paste: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "paste"
+stop_session
+
+# --- Signals while waiting, computing and displaying -----------------------
+at_prompt() {
+    start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 12
+    wait_for_text 'NUMERO e \? 12$' || exit 1
+}
+computing() {
+    start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 49999 Enter
+    wait_for_text 'batti tasto Invio' || exit 1
+    send Enter
+    wait_for_text 'ATTENDERE, PREGO' || exit 1
+    sleep 0.2
+}
+at_page_pause() {
+    start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 49999 Enter
+    wait_for_text 'batti tasto Invio' || exit 1
+    send 123 Enter
+    wait_for_text 'per vedere il successivo gruppo' 60 || exit 1
+}
+
+for signal in TERM HUP; do
+    for phase in at_prompt computing at_page_pause; do
+        $phase
+        kill -s "$signal" "$(program_pid)"
+        check "SIG$signal $phase: the program ends" eval '[ "$(wait_for_exit)" -gt 128 ]'
+        handed_back "SIG$signal $phase"
+        stop_session
+    done
+done
+
+at_prompt
+kill -s INT "$(program_pid)"
+check "SIGINT at the prompt: the break right after the entry" wait_for_text 'NUMERO e \? 12\*Break\*$'
+wait_for_text 'Hit any key to return to system' || exit 1
+sleep 0.5
+send x
+check "SIGINT at the prompt: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "SIGINT at the prompt"
+stop_session
+
+computing
+kill -s INT "$(program_pid)"
+check "SIGINT while computing: the program goes on" wait_for_text 'DI DECIMALI ESATTI DI e: 50001' 60
+sleep 0.3
+check "SIGINT while computing: the final wait is not ended by it" eval '[ -n "$(program_pid)" ]'
+send x
+check "SIGINT while computing: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "SIGINT while computing"
+stop_session
+
+at_page_pause
+capture_screen > "$work/before"
+kill -s INT "$(program_pid)"
+sleep 0.5
+capture_screen > "$work/after"
+check "SIGINT at a page pause: the program still waits" eval '[ -n "$(program_pid)" ]'
+check "SIGINT at a page pause: the page unchanged" cmp -s "$work/before" "$work/after"
+# This pause, the 19 after it and the final wait.
+for _ in $(seq 21); do send Enter; done
+check "SIGINT at a page pause: the display goes to its end" wait_for_text 'DI DECIMALI ESATTI DI e: 50001' 30
+check "SIGINT at a page pause: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "SIGINT at a page pause"
+stop_session
+
+exit $((failures > 0))
