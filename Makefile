@@ -22,10 +22,11 @@ test: build
 
 # The whole test suite, unit tests and end-to-end scripts, on a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; _GLIBCXX_ASSERTIONS adds
-# bounds checks on every std::array and std::string subscript.
+# bounds checks on every std::array and std::string subscript, and g++ checks
+# conversions of doubles to integers only when asked.
 $(SANITIZE_DIR)/build.ninja:
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALCOLA_SANITIZE=ON \
-		-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS
+		"-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -fsanitize=float-cast-overflow"
 
 test-sanitize: $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
