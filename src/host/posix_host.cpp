@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <new>
@@ -141,6 +142,9 @@ bool PosixHost::read_key_bytes(int timeout_milliseconds) {
     if (!wait_until_readable(STDIN_FILENO, timeout_milliseconds)) return false;
     std::uint8_t bytes[4096];
     const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    // In raw mode a read waits for a byte, so nothing read means the line
+    // has hung up.
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) end_after_hangup();
     if (count <= 0) return false;
     key_bytes_.insert(key_bytes_.end(), bytes, bytes + count);
     return true;
@@ -234,6 +238,16 @@ void PosixHost::pause(int milliseconds) {
 
 std::unique_ptr<double[]> PosixHost::allocate_doubles(std::size_t count) {
     return std::unique_ptr<double[]>(new (std::nothrow) double[count]());
+}
+
+// The keyboard's terminal has gone without a SIGHUP reaching the program (it
+// is not the controlling terminal): nothing can be read from it any more, so
+// the program ends as a hangup ends it.
+void PosixHost::end_after_hangup() {
+    hand_back();
+    ::signal(SIGHUP, SIG_DFL);
+    ::raise(SIGHUP);
+    ::_exit(128 + SIGHUP);  // should the signal be blocked
 }
 
 void PosixHost::hand_back() {

@@ -46,6 +46,7 @@ class PosixHost : public Host {
     void check_terminal_size();
     void draw(const Screen& screen);
     bool read_key_bytes(int timeout_milliseconds);
+    [[noreturn]] void end_after_hangup();
     std::optional<KeyEvent> decode_pending_keys();
     bool wait_until_readable(int fd, int timeout_milliseconds);
 

@@ -264,4 +264,22 @@ check "SIGINT at a page pause: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "SIGINT at a page pause"
 stop_session
 
+# --- The terminal gone without a SIGHUP ------------------------------------
+# A program in a session of its own reads a terminal that is not its
+# controlling one: when that terminal goes away no SIGHUP comes, its reads
+# only fail. The program must then end, as a hangup ends it, and not spin.
+tmux_cmd new-session -d -x 80 -y 25 "sleep 600"
+pane_tty=$(tmux_cmd display -p '#{pane_tty}')
+LC_ALL=C.UTF-8 setsid sh -c 'echo $$ > "$1"; exec "$2" < "$3" > "$3" 2>&1' sh "$work/detached.pid" "$program" \
+    "$pane_tty" &
+wait_for_text 'NUMERO e \?$' || exit 1
+detached=$(cat "$work/detached.pid")
+{   # (the shell's notice of the job's end is kept out of the log)
+    stop_session
+    waited=0
+    while kill -0 "$detached" && [ $waited -lt 30 ]; do sleep 0.1; waited=$((waited + 1)); done
+} 2> /dev/null
+check "the terminal gone without a SIGHUP: the program ends" eval '! kill -0 $detached 2> /dev/null'
+kill -s KILL "$detached" 2> /dev/null
+
 exit $((failures > 0))
