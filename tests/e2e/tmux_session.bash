@@ -12,12 +12,12 @@ cleanup() { tmux_cmd kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 failures=0
 
-# start_program [columns rows]
+# start_program [columns rows [redirections]], e.g. start_program 80 25 '> out'
 start_program() {
-    local columns=${1:-80} rows=${2:-25}
+    local columns=${1:-80} rows=${2:-25} redirections=${3:-}
     cat > "$work/wrapper.sh" <<WRAPPER
 stty -g > "$work/stty.before"
-LC_ALL=C.UTF-8 "$program"
+LC_ALL=C.UTF-8 "$program" $redirections
 echo \$? > "$work/status"
 stty -g > "$work/stty.after"
 sleep 600
