@@ -58,10 +58,14 @@ int block_count_for(int term_count, int lane_count) {
     return term_count <= 0 ? 0 : (term_count + lane_count - 1) / lane_count;
 }
 
-unsigned core_count() { return std::max(1u, std::thread::hardware_concurrency()); }
+// Asking the system costs a file read; the answer is kept.
+unsigned core_count() {
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
+}
 
 unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count) {
-    if (term_count <= 0 || group_count <= 0) return 1;
+    if (term_count <= 0 || group_count <= 0 || requested == 1) return 1;
     unsigned wanted = requested;
     if (wanted == 0) {
         const std::int64_t steps = std::int64_t{term_count} * group_count;
