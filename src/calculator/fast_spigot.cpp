@@ -199,11 +199,10 @@ void run_worker(const spigot_plan& plan, stage_board& board) {
 enum class start_signal : int { wait, go, cancel };
 
 // The threads and the counters are all in place before the first pass:
-// the helpers wait for the signal. Should a thread fail to start, the
-// calling thread does all the work alone.
+// the helpers wait for the signal. Should the counters or a thread not be
+// had, the calling thread does all the work alone.
 void run_stages_in_threads(const spigot_plan& plan, unsigned thread_count) {
     stage_board board;
-    board.progress = std::vector<stage_progress>(static_cast<std::size_t>(plan.stage_count));
     std::atomic<start_signal> signal{start_signal::wait};
     std::vector<std::thread> helpers;
     const auto helper = [&] {
@@ -212,6 +211,7 @@ void run_stages_in_threads(const spigot_plan& plan, unsigned thread_count) {
     };
     bool all_started = true;
     try {
+        board.progress = std::vector<stage_progress>(static_cast<std::size_t>(plan.stage_count));
         helpers.reserve(thread_count - 1);
         for (unsigned worker = 1; worker < thread_count; ++worker) helpers.emplace_back(helper);
     } catch (...) {

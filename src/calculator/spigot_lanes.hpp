@@ -5,14 +5,17 @@ namespace calcola {
 // The lanes of the fast evaluation: one block of consecutive passes that
 // streams along the groups A(2) .. A(M) as a skewed wavefront.
 //
-// Seen from one element, a pass of the straight evaluation is a transducer
-// with one remainder r as its state: the group x that the previous pass left
-// arrives, the dividend d = r·10^7 + x is divided by k, the quotient is left
-// behind and d − q·k becomes the remainder for the next element. So a pass
-// can take element j as soon as the pass before it has left element j, and a
-// block of L passes holds L elements in flight at once: at step t, pass p of
-// the block works on group t − p. Each element meets the same operations in
-// the same order as in the straight evaluation, only earlier.
+// In the straight evaluation, element j meets two operations in each pass,
+// in this order: at step j − 1 it becomes r·10^7 + x (x its value from the
+// pass before, r the remainder of element j − 1), at step j that dividend d
+// is divided by k, leaving the quotient q in it and the remainder d − q·k
+// for element j + 1. So a pass is a transducer with one remainder as its
+// state, and it can take element j as soon as the pass before it has left
+// its quotient there: a block of L passes holds L elements in flight, pass
+// p of the block working on group t − p at step t, and blocks follow each
+// other along the array. Each element still meets the same operations on
+// the same values in the same order as in the straight evaluation, only
+// earlier.
 //
 // What a kernel leaves to the caller: element 1 (the integer part, divided
 // without a remainder coming in and increased by 1 after each pass) and the
@@ -28,7 +31,8 @@ namespace calcola {
 // exactly floor(d/k); the remainder d − q·k and the next dividend r·10^7 + x
 // are then whole numbers below 2^53 and so exact in doubles, fused or not.
 // floor(d/k) of the straight evaluation is the same exact quotient, so both
-// evaluations produce the same bits.
+// evaluations produce the same bits, zeros included (+0 in both, as every
+// value is non-negative).
 
 // The most lanes any kernel uses: the size of the per-block tables.
 inline constexpr int max_pass_lanes = 64;

@@ -9,9 +9,10 @@
 // apart. Write d = q·k + r with 0 <= r <= k − 1. From below: d·c >= d/k >= q,
 // and q is a double, so the rounded product is not below q. From above:
 // d·c < d/k + (d/k)·2^−52 <= q + 1 − 1/k + 2.3·10^−9 for d/k < 10^7, and
-// rounding adds at most half an ulp, 1.0·10^−9 there; 1/k >= 7.3·10^−5, so
-// the product stays below q + 1. Its floor is q. For k = 1 (the idle lanes)
-// c = 1 and the product is d itself.
+// rounding adds at most half an ulp, 1.0·10^−9 there; 1/k >= 7.3·10^−5 for
+// k <= 13527 (and above 3.3·10^−9 for any k below 3·10^8), so the product
+// stays below q + 1. Its floor is q. For k = 1 (the idle lanes) c = 1 and
+// the product is d itself.
 //
 // c itself: 1/k rounded to nearest, raised to the next double when the fused
 // c·k − 1, which is exact in sign, shows it below 1/k.
