@@ -16,12 +16,13 @@ bool spigot_path_supported(spigot_path path);
 //
 // The passes run as a skewed wavefront: blocks of consecutive passes stream
 // along the array one behind the other, each pass dividing with a
-// reciprocal instead of a division, and the blocks are shared out among the
-// threads. Every element still undergoes the same operations in the same
-// order as in the straight evaluation, so neither the path nor the number
-// of threads changes a single bit of the result. Nothing is allocated once
-// the passes have started; with threads, the threads and their progress
-// counters are created before the first pass.
+// reciprocal instead of a division, and runs of blocks (stages) are shared
+// out among the threads, each stage following the one before it. Every
+// element still undergoes the same operations in the same order as in the
+// straight evaluation, so neither the path nor the number of threads
+// changes a single bit of the result. Nothing is allocated once the passes
+// have started; with threads, the threads and their progress counters are
+// created before the first pass.
 void evaluate_e_fast(std::span<double> digits, int term_count, int group_count,
                      unsigned thread_count = 0);
 

@@ -6,7 +6,7 @@
 // d + h is exact (a half-integer below 2^38). Writing d = q·k + r with
 // 0 <= r < k, the exact value (d + h)/k = q − 1/2 + (r + 1/2)/k lies within
 // 1/2 − 1/(2k) of q, so q is its nearest whole number with a margin of
-// 1/(2k) >= 3.6·10^−5. The computed u differs from it by at most
+// 1/(2k) >= 3.6·10^−5 (k <= 13527). The computed u differs from it by at most
 // |u|·2^−53 for c and half an ulp of u for the product, together below
 // 2.1·10^−9 for |u| < 10^7: u still rounds to q, never to a tie. Adding
 // 1.5·2^52 rounds to a whole number (the spacing of doubles there is 1) and
