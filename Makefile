@@ -18,5 +18,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# Straight and fast evaluation side by side, then the whole program timed.
+bench:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALCOLA_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(BUILD_DIR)/bench/spigot_bench
+	bash bench/time_program.sh $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR) build-*

@@ -4,6 +4,8 @@
 #include "calculator/spigot.hpp"
 #include "calculator/spigot_lanes.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -59,8 +61,16 @@ int block_count_for(int term_count, int lane_count) {
 }
 
 // Asking the system costs a file read; the answer is kept.
+// The cores this process may run on: a restricted CPU set (taskset, a
+// container) counts, not only the machine's.
 unsigned core_count() {
-    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    static const unsigned cores = [] {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+        }
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
     return cores;
 }
 
