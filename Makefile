@@ -23,6 +23,7 @@ bench:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALCOLA_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/spigot_bench
+	$(BUILD_DIR)/bench/screen_bytes
 	bash bench/time_program.sh $(BUILD_DIR)
 
 clean:
