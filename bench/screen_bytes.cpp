@@ -5,19 +5,13 @@
 #include <string>
 
 #include "calculator/program.hpp"
-#include "console/cp437.hpp"
+#include "host/glyph_encoding.hpp"
 #include "host/scripted_host.hpp"
 #include "host/terminal_renderer.hpp"
 
 namespace {
 
 using namespace calcola;
-
-GlyphTable utf8_glyphs() {
-    GlyphTable table;
-    for (int byte = 0; byte < 256; ++byte) table[byte] = std::string(cp437_glyph_utf8(static_cast<std::uint8_t>(byte)));
-    return table;
-}
 
 // The scripted host, with every presented screen rendered as the terminal
 // host renders it.
@@ -33,7 +27,7 @@ class RenderingHost : public ScriptedHost {
     std::size_t terminal_bytes = 0;
 
   private:
-    TerminalRenderer renderer_{utf8_glyphs(), cursor_shape_sequences("xterm-256color")};
+    TerminalRenderer renderer_{utf8_glyph_table(), cursor_shape_sequences("xterm-256color")};
 };
 
 // The characters the dialogue writes, counted on redirected output.
