@@ -20,6 +20,14 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# Straight and fast evaluation side by side, then the whole program timed.
+bench:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALCOLA_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(BUILD_DIR)/bench/spigot_bench
+	$(BUILD_DIR)/bench/screen_bytes
+	bash bench/time_program.sh $(BUILD_DIR)
+
 # The whole test suite, unit tests and end-to-end scripts, on a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; _GLIBCXX_ASSERTIONS adds
 # bounds checks on every std::array and std::string subscript, and g++ checks

@@ -53,5 +53,73 @@ TEST(Dialogue, RequestOf100OnTheConsoleScreen) {
     EXPECT_EQ(host.output(), "") << "nothing but the bell reaches standard output in screen mode";
 }
 
+// The whole program on redirected streams, its standard output as text.
+std::string stream_run(std::string_view input, std::vector<TimeOfDay> clock = {}) {
+    ScriptedHost host(false, false);
+    host.feed_input(input);
+    host.set_clock(std::move(clock));
+    EXPECT_EQ(run_program(host), 0);
+    return host.output();
+}
+
+TEST(Dialogue, ElapsedTimeFromTwoClockReadings) {
+    const std::string output = stream_run("5\r", {{12, 0, 0, 0}, {12, 0, 1, 50}});
+    EXPECT_NE(output.find("TEMPO DI CALCOLO: 1.5 sec.\r\n"), std::string::npos);
+}
+
+TEST(Dialogue, RunAcrossMidnightStillReportsTheTimeTaken) {
+    const std::string output = stream_run("5\r", {{23, 59, 59, 0}, {0, 0, 0, 50}});
+    EXPECT_NE(output.find("TEMPO DI CALCOLO: 1.5 sec.\r\n"), std::string::npos) << output;
+}
+
+TEST(Dialogue, OfferOfThePagedDisplayOnlyAbove2500) {
+    const std::string offer = " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123\r\n"
+                              " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio\r\n"
+                              " ? \r\nATTENDERE, PREGO\r\n";
+    EXPECT_EQ(stream_run("2500\r").find(offer), std::string::npos);
+    EXPECT_NE(stream_run("2501\r\r").find(offer), std::string::npos);
+}
+
+TEST(Dialogue, PagedDisplayStopsAfterEvery350thGroup) {
+    const std::string message = "per vedere il successivo gruppo di cifre premere tasto Invio";
+    struct Case {
+        const char* request;
+        const char* answer;
+        std::size_t pauses;
+    };
+    const Case cases[] = {
+        {"49999", "123", 20}, {"2501", "123", 1},  {"2501", "", 0},   {"2501", "1234", 0},
+        {"2501", "\"123\"", 1}, {"2501", " 123 ", 1}, {"2501", "12", 0}, {"2501", "123,", 0},
+    };
+    for (const Case& c : cases) {
+        // A refused answer is asked again: the empty line after it answers.
+        const std::string input = std::string(c.request) + "\r" + c.answer + "\r\r" + std::string(c.pauses, 'k');
+        const std::string output = stream_run(input);
+        std::size_t pauses = 0;
+        for (std::size_t at = output.find(message); at != std::string::npos; at = output.find(message, at + 1)) ++pauses;
+        EXPECT_EQ(pauses, c.pauses) << "answer [" << c.answer << "]";
+    }
+}
+
+TEST(Dialogue, StorageRefusedIsReportedAtTheCreation) {
+    ScriptedHost host(false, false);
+    host.feed_input("100\r");
+    host.refuse_storage();
+    EXPECT_EQ(run_program(host), 0);
+    EXPECT_NE(host.output().find("\r\nOut of memory in module CALCOLA  at address 0001:00B1\r\n"), std::string::npos);
+}
+
+TEST(Dialogue, RefusedRequestsStayOnTheScreen) {
+    ScriptedHost host(true, true);
+    host.type_text("50000\r");
+    host.type_text("7\r");
+    host.type_text("x");
+    ASSERT_EQ(run_program(host), 0);
+    EXPECT_EQ(row_text(host.shown(), 4), prompt + "50000");
+    EXPECT_EQ(row_text(host.shown(), 5), " valore troppo grande:il valore deve essere < 50000.  RIDIGITA");
+    EXPECT_EQ(row_text(host.shown(), 6), prompt + "7");
+    EXPECT_EQ(row_text(host.shown(), 2), title) << "no new title";
+}
+
 }  // namespace
 }  // namespace calcola

@@ -4,19 +4,13 @@
 
 #include <string>
 
-#include "console/cp437.hpp"
+#include "host/glyph_encoding.hpp"
 
 namespace calcola {
 namespace {
 
-GlyphTable utf8_glyphs() {
-    GlyphTable table;
-    for (int byte = 0; byte < 256; ++byte) table[byte] = std::string(cp437_glyph_utf8(static_cast<std::uint8_t>(byte)));
-    return table;
-}
-
 struct Renderer : ::testing::Test {
-    TerminalRenderer renderer{utf8_glyphs(), cursor_shape_sequences("xterm-256color")};
+    TerminalRenderer renderer{utf8_glyph_table(), cursor_shape_sequences("xterm-256color")};
     Screen screen;
 
     std::string render() {

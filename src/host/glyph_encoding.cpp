@@ -43,14 +43,15 @@ bool locale_is_utf8() {
     return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-GlyphTable glyph_table_for_locale() {
+GlyphTable utf8_glyph_table() {
     GlyphTable table;
-    if (locale_is_utf8()) {
-        for (int byte = 0; byte < 256; ++byte) {
-            table[byte] = std::string(cp437_glyph_utf8(static_cast<std::uint8_t>(byte)));
-        }
-        return table;
-    }
+    for (int byte = 0; byte < 256; ++byte) table[byte] = std::string(cp437_glyph_utf8(static_cast<std::uint8_t>(byte)));
+    return table;
+}
+
+GlyphTable glyph_table_for_locale() {
+    if (locale_is_utf8()) return utf8_glyph_table();
+    GlyphTable table;
     const iconv_t converter = iconv_open(nl_langinfo(CODESET), "UTF-8");
     for (int byte = 0; byte < 256; ++byte) {
         if (byte >= 0x20 && byte < 0x7F) {

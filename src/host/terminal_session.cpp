@@ -143,10 +143,6 @@ void TerminalSession::give_back(const std::string& final_bytes) {
     ::tcsetattr(session.fd, TCSADRAIN, &session.found);
 }
 
-void TerminalSession::retake() {
-    if (session.active) ::tcsetattr(session.fd, TCSANOW, &session.running);
-}
-
 int TerminalSession::wake_fd() { return wake_pipe[0]; }
 
 SignalEvents TerminalSession::take_events() {

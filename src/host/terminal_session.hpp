@@ -38,8 +38,6 @@ class TerminalSession {
     void set_emergency_restore(const std::string& bytes);
     // The settings found at the start put back, after `final_bytes` are sent.
     void give_back(const std::string& final_bytes);
-    // Takes the terminal again after the process was stopped and continued.
-    void retake();
 
     // A descriptor that becomes readable when a signal arrives, for poll().
     static int wake_fd();

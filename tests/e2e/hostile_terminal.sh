@@ -91,7 +91,7 @@ for environment in "-u TERM LC_ALL=C.UTF-8" "TERM=dumb LC_ALL=C.UTF-8" "LC_ALL=C
 done
 
 # --- Standard streams closed or full while the other is the terminal -------
-launch_redirect='<&-' start_program
+start_program 80 25 '<&-'
 check "standard input closed: the end of input reported" \
     wait_for_text 'Input past end of file in module CALCOLA  at address 0001:0050'
 check "standard input closed: status 0" [ "$(wait_for_exit)" = 0 ]
@@ -100,7 +100,7 @@ stop_session
 
 # The dialogue goes to standard output and is lost; the keys typed still
 # show on the terminal.
-launch_redirect='> /dev/full' start_program
+start_program 80 25 '> /dev/full'
 sleep 0.3
 send 42
 check "standard output full: the entry still shows on the terminal" wait_for_text '^42$'
@@ -202,6 +202,9 @@ at_prompt() {
     send 12
     wait_for_text 'NUMERO e \? 12$' || exit 1
 }
+# The terminal shows "ATTENDERE, PREGO" just before the computation starts;
+# the signal follows at once. Should the computation be over by then, the
+# signal lands in the display of the digits, which must take it the same way.
 computing() {
     start_program
     wait_for_text 'NUMERO e \?$' || exit 1
@@ -209,7 +212,6 @@ computing() {
     wait_for_text 'batti tasto Invio' || exit 1
     send Enter
     wait_for_text 'ATTENDERE, PREGO' || exit 1
-    sleep 0.2
 }
 at_page_pause() {
     start_program

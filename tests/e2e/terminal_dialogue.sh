@@ -15,4 +15,19 @@ send x
 status=$(wait_for_exit)
 check "any key ends with status 0" [ "$status" = 0 ]
 check "terminal settings handed back" terminal_settings_restored
+stop_session
+
+# Standard output redirected, the keyboard on the terminal: the dialogue goes
+# to the file, the echo of the typed keys to the terminal.
+start_program 80 25 "> $work/dialogue.out"
+sleep 0.5
+send 1 0 0
+wait_for_text '^100$' || exit 1
+check "the echo shows on the terminal" true
+send Enter
+sleep 0.3
+send x
+check "status 0 with output redirected" [ "$(wait_for_exit)" = 0 ]
+check "the dialogue went to the file" grep -q $'NUMERO e ? 100\r$' "$work/dialogue.out"
+check "the count in the file" grep -q $'DI DECIMALI ESATTI DI e: 105 \r$' "$work/dialogue.out"
 exit $((failures > 0))

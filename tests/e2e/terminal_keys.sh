@@ -22,6 +22,9 @@ check "left, ins and a character; F1 does nothing" entry_shows 'abc'
 send Home Delete Right x
 sleep 0.3
 check "home, del; right then overwrite" entry_shows 'bx'
+send C-u 'é°ñ½€x'
+sleep 0.3
+check "UTF-8 characters of the code page entered, others refused" entry_shows 'é°ñ½x'
 send C-t
 sleep 0.3
 check "ctrl+t shows the legend on row 25" \

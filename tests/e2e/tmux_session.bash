@@ -12,16 +12,15 @@ cleanup() { tmux_cmd kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 failures=0
 
-# start_program [columns rows]
+# start_program [columns rows [redirections]], e.g. start_program 80 25 '> out'
 # The program's environment is `env $launch_env` (LC_ALL=C.UTF-8 unless set),
-# `launch_redirect` is added to its command line as it stands (for example
-# "<&-"), and every byte it sends to the terminal is kept in $work/raw.
+# and every byte it sends to the terminal is kept in $work/raw.
 start_program() {
-    local columns=${1:-80} rows=${2:-25}
+    local columns=${1:-80} rows=${2:-25} redirections=${3:-}
     cat > "$work/wrapper.sh" <<WRAPPER
 until [ -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
-env ${launch_env:-LC_ALL=C.UTF-8} "$program" ${launch_redirect:-}
+env ${launch_env:-LC_ALL=C.UTF-8} "$program" $redirections
 echo \$? > "$work/status"
 stty -g > "$work/stty.after"
 sleep 600

@@ -1,0 +1,96 @@
+// The straight and the fast evaluation of e side by side for the requests
+// 100, 2500, 10000 and 49999. Each iteration prepares the digit array as
+// the calculator does and evaluates e in it. The counters give the sizes,
+// the threads that the fast evaluation chose and the inner steps per second.
+
+#include "calculator/fast_spigot.hpp"
+#include "calculator/spigot.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace calcola {
+namespace {
+
+// Term count K and group count M of each request, as the calculator sizes it.
+struct request {
+    int decimals;
+    int term_count;
+    int group_count;
+};
+
+constexpr request requests[] = {
+    {100, 74, 17},
+    {2500, 980, 360},
+    {10000, 3251, 1431},
+    {49999, 13526, 7145},
+};
+
+const request& request_of(const benchmark::State& state) {
+    return requests[static_cast<std::size_t>(state.range(0))];
+}
+
+void prepare(std::vector<double>& digits) {
+    std::fill(digits.begin(), digits.end(), 0.0);
+    digits[1] = 1.0;
+}
+
+template <typename Evaluate>
+void run(benchmark::State& state, unsigned threads, Evaluate evaluate) {
+    const request& r = request_of(state);
+    std::vector<double> digits(static_cast<std::size_t>(r.group_count) + 2);
+    for (auto _ : state) {
+        prepare(digits);
+        evaluate(digits, r);
+        benchmark::DoNotOptimize(digits.data());
+        benchmark::ClobberMemory();
+    }
+    const double steps = static_cast<double>(std::int64_t{r.term_count} * r.group_count);
+    state.SetLabel("N=" + std::to_string(r.decimals));
+    state.counters["threads_used"] = threads;
+    state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void straight(benchmark::State& state) {
+    run(state, 1, [](std::vector<double>& digits, const request& r) {
+        evaluate_e_straight(digits, r.term_count, r.group_count);
+    });
+}
+
+// As the calculator calls it: the widest instruction set, its own thread count.
+void fast(benchmark::State& state) {
+    const request& r = request_of(state);
+    run(state, spigot_thread_count(r.term_count, r.group_count, 0),
+        [](std::vector<double>& digits, const request& req) {
+            evaluate_e_fast(digits, req.term_count, req.group_count);
+        });
+}
+
+void fast_one_thread(benchmark::State& state) {
+    run(state, 1, [](std::vector<double>& digits, const request& r) {
+        evaluate_e_fast(digits, r.term_count, r.group_count, 1);
+    });
+}
+
+void fast_portable(benchmark::State& state) {
+    const request& r = request_of(state);
+    run(state, spigot_thread_count(r.term_count, r.group_count, 0),
+        [](std::vector<double>& digits, const request& req) {
+            evaluate_e_fast(digits, req.term_count, req.group_count, 0, spigot_path::portable);
+        });
+}
+
+void each_request(benchmark::internal::Benchmark* bench) {
+    bench->DenseRange(0, static_cast<int>(std::size(requests)) - 1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(straight)->Apply(each_request);
+BENCHMARK(fast)->Apply(each_request)->UseRealTime();
+BENCHMARK(fast_one_thread)->Apply(each_request);
+BENCHMARK(fast_portable)->Apply(each_request)->UseRealTime();
+
+}  // namespace
+}  // namespace calcola

@@ -1,0 +1,216 @@
+#include "calculator/fast_spigot.hpp"
+#include "calculator/spigot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace calcola {
+namespace {
+
+struct request_sizes {
+    int term_count;
+    int group_count;
+};
+
+// The sizes the calculator gives a request of n decimals: the smallest K
+// with log10(K!) > n + 7, summed in a double term by term, and
+// M = floor((n + 7)/7) + 1, plus 1 when n is not a multiple of 7.
+request_sizes sizes_for(double n) {
+    int k = 0;
+    double log_sum = 0.0;
+    do {
+        ++k;
+        log_sum += std::log(static_cast<double>(k)) / std::log(10.0);
+    } while (n + 7.0 >= log_sum);
+    double m = std::floor((n + 7.0) / 7.0) + 1.0;
+    if (std::floor(n / 7.0) != n / 7.0) m += 1.0;
+    return {k, static_cast<int>(m)};
+}
+
+// As the calculator prepares it: indices 0 .. M+1 (at least 0 .. 1), all 0, element 1 set to 1.
+std::vector<double> fresh_digits(int group_count) {
+    std::vector<double> digits(static_cast<std::size_t>(std::max(group_count + 2, 2)), 0.0);
+    digits[1] = 1.0;
+    return digits;
+}
+
+std::vector<double> straight_digits(double n) {
+    const request_sizes sizes = sizes_for(n);
+    std::vector<double> digits = fresh_digits(sizes.group_count);
+    evaluate_e_straight(digits, sizes.term_count, sizes.group_count);
+    return digits;
+}
+
+std::vector<double> fast_digits(double n, unsigned thread_count, spigot_path path) {
+    const request_sizes sizes = sizes_for(n);
+    std::vector<double> digits = fresh_digits(sizes.group_count);
+    evaluate_e_fast(digits, sizes.term_count, sizes.group_count, thread_count, path);
+    return digits;
+}
+
+std::vector<spigot_path> paths_to_test() {
+    std::vector<spigot_path> paths{spigot_path::portable};
+    if (spigot_path_supported(spigot_path::avx2_fma)) paths.push_back(spigot_path::avx2_fma);
+    return paths;
+}
+
+const char* path_name(spigot_path path) {
+    return path == spigot_path::avx2_fma ? "avx2_fma" : path == spigot_path::portable ? "portable" : "automatic";
+}
+
+// One thread, two, and as many as the machine has.
+std::vector<unsigned> thread_counts_to_test() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<unsigned> counts{1, 2};
+    if (cores > 2) counts.push_back(cores);
+    return counts;
+}
+
+// Empty when both arrays have the same size and every element the same
+// bits (so +0 and -0 differ); otherwise where and how they first differ.
+std::string first_difference(const std::vector<double>& expected, const std::vector<double>& actual) {
+    if (expected.size() != actual.size()) return "array sizes differ";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (std::bit_cast<std::uint64_t>(expected[i]) != std::bit_cast<std::uint64_t>(actual[i]))
+            return "element " + std::to_string(i) + ": straight " + std::to_string(expected[i]) +
+                   ", fast " + std::to_string(actual[i]);
+    }
+    return {};
+}
+
+void expect_fast_matches_straight(double n, const std::vector<unsigned>& thread_counts) {
+    const std::vector<double> expected = straight_digits(n);
+    for (const spigot_path path : paths_to_test()) {
+        for (const unsigned threads : thread_counts) {
+            EXPECT_EQ(first_difference(expected, fast_digits(n, threads, path)), "")
+                << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
+        }
+    }
+}
+
+TEST(FastSpigotSizing, LocalSizingGivesTheWorkedSizes) {
+    struct Case {
+        double n;
+        request_sizes expected;
+    };
+    const Case cases[] = {
+        {0, {11, 2}},      {1, {12, 3}},        {7, {17, 3}},          {8, {18, 4}},
+        {100, {74, 17}},   {2500, {980, 360}},  {2501, {981, 360}},    {2.5, {13, 3}},
+        {49999, {13526, 7145}}, {49999.5, {13527, 7145}},
+    };
+    for (const Case& c : cases) {
+        const request_sizes sizes = sizes_for(c.n);
+        EXPECT_EQ(sizes.term_count, c.expected.term_count) << "N = " << c.n;
+        EXPECT_EQ(sizes.group_count, c.expected.group_count) << "N = " << c.n;
+    }
+}
+
+// Every whole request from -13 (one group, the sink) to 3000 covers every
+// block boundary of the lanes (K mod the lane count takes every value) and
+// every short array; split in ranges of similar cost so they can run side
+// by side.
+struct request_range {
+    int first;
+    int last;
+};
+
+void PrintTo(const request_range& range, std::ostream* out) {
+    *out << "N = " << range.first << " .. " << range.last;
+}
+
+class FastSpigotWholeRequests : public testing::TestWithParam<request_range> {};
+
+TEST_P(FastSpigotWholeRequests, MatchStraightInEveryElement) {
+    const std::vector<unsigned> thread_counts = thread_counts_to_test();
+    for (int n = GetParam().first; n <= GetParam().last; ++n) {
+        const std::vector<double> expected = straight_digits(n);
+        for (const spigot_path path : paths_to_test()) {
+            for (const unsigned threads : thread_counts) {
+                const std::string difference = first_difference(expected, fast_digits(n, threads, path));
+                ASSERT_EQ(difference, "")
+                    << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, FastSpigotWholeRequests,
+                         testing::Values(request_range{-13, 1500}, request_range{1501, 2200},
+                                         request_range{2201, 2650}, request_range{2651, 3000}),
+                         [](const testing::TestParamInfo<request_range>& info) {
+                             const int first = info.param.first;
+                             return (first < 0 ? "minus" + std::to_string(-first) : std::to_string(first)) +
+                                    "_to_" + std::to_string(info.param.last);
+                         });
+
+TEST(FastSpigot, FractionalRequestsMatchStraight) {
+    // Used as typed: the sizes come from the fraction, up to the largest
+    // term count below 50000 (49999.5 gives K = 13527).
+    const double requests[] = {-13.5, -7.5, -6.5, -0.5, 0.5, 2.5, 99.9, 1234.567, 2500.5, 7777.7, 49999.5};
+    for (const double n : requests) expect_fast_matches_straight(n, thread_counts_to_test());
+}
+
+TEST(FastSpigot, LargeRequestsMatchStraight) {
+    std::vector<unsigned> thread_counts = thread_counts_to_test();
+    thread_counts.push_back(0);  // the evaluation's own choice, as the calculator calls it
+    for (const double n : {3001.0, 5000.0, 12345.0, 25000.0, 38000.0, 49999.0})
+        expect_fast_matches_straight(n, thread_counts);
+}
+
+// Both evaluations agreeing is not enough: the digits must be those of e.
+TEST(FastSpigot, GivesTheDecimalsOfE) {
+    struct Case {
+        double n;
+        int first_index;  // of the groups listed
+        std::vector<double> groups;
+    };
+    const Case cases[] = {
+        {100, 1, {2,       7182818, 2845904, 5235360, 2874713, 5266249, 7757247, 936999,
+                  5957496, 6967627, 7240766, 3035354, 7594571, 3821785, 2516642, 7427466}},
+        {49999, 7142, {7573031, 4665624, 8580963}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> digits = fast_digits(c.n, 0, spigot_path::automatic);
+        for (std::size_t g = 0; g < c.groups.size(); ++g)
+            EXPECT_EQ(digits[c.first_index + g], c.groups[g]) << "N = " << c.n << ", element " << c.first_index + g;
+    }
+}
+
+// Requests below -13 leave no groups (M <= 0): each pass only adds 1 to the
+// integer part.
+TEST(FastSpigot, RequestsWithoutGroupsMatchStraight) {
+    for (const double n : {-14.0, -20.5, -27.0}) expect_fast_matches_straight(n, thread_counts_to_test());
+}
+
+TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    struct Case {
+        request_sizes sizes;
+        unsigned requested;
+        unsigned at_most;
+    };
+    const Case cases[] = {
+        {{74, 17}, 0, 1},          // N = 100: no threads of its own choice
+        {{980, 360}, 0, 1},        // N = 2500
+        {{11, 2}, 8, 1},           // a single block of passes cannot be shared
+        {{13526, 7145}, 0, cores},
+        {{13526, 7145}, 1000, cores},
+        {{13526, 7145}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const unsigned threads = spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested);
+        EXPECT_GE(threads, 1u);
+        EXPECT_LE(threads, c.at_most) << "K = " << c.sizes.term_count << ", asked for " << c.requested;
+    }
+}
+
+}  // namespace
+}  // namespace calcola
