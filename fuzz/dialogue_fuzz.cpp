@@ -6,11 +6,14 @@
 // screen, and writes to standard output only its own text, line ends of CR
 // LF, bells, and the bytes the user typed into an entry.
 //
-// The cap: the straight evaluation of e grows with the square of the request
-// and would take seconds above a few thousand decimals. This host refuses
-// digit arrays of more than 450 elements, so requests above about 3100
-// decimals end with "Out of memory" at once; every smaller one, including the
-// paged display above 2500, runs in full.
+// The cap: a run of a large request costs tens of milliseconds under the
+// sanitizers (the evaluation grows with the square of the request, and
+// thousands of groups are laid out), which slows the fuzzing about thirty
+// times once such inputs fill the corpus. This host refuses digit arrays of
+// more than 450 elements, so requests above about 3100 decimals end with
+// "Out of memory" at once; every smaller one, including the paged display
+// above 2500, runs in full. The largest requests are run end to end by the
+// tests.
 #include <array>
 #include <cstddef>
 #include <cstdint>
