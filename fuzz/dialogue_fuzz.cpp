@@ -1,6 +1,6 @@
-// The whole program over a scripted host: with both standard streams
-// redirected and the fuzz bytes as standard input, or with fuzzed key bursts
-// at the console and the screen or a redirected standard output. Whatever
+// The whole program over a scripted host: the fuzz bytes as a redirected
+// standard input or as key bursts at the console, and the screen or a
+// redirected standard output. Whatever
 // comes in, the program ends with status 0 (unless, at the console, the keys
 // run out while it waits), hands the terminal back, keeps the cursor on the
 // screen, and writes to standard output only its own text, line ends of CR
@@ -92,10 +92,10 @@ void check_screens(const CappedHost& host) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    // Byte 0: bit 0 set for keys at the console, bit 1 set for a redirected
-    // standard output while the keys come from the console.
+    // Byte 0: bit 0 set for keys at the console (else the rest is standard
+    // input), bit 1 set for a redirected standard output.
     const bool keys_at_console = (data[0] & 1) != 0;
-    const bool output_console = keys_at_console && (data[0] & 2) == 0;
+    const bool output_console = (data[0] & 2) == 0;
     const std::span<const std::uint8_t> script(data + 1, size - 1);
 
     CappedHost host(keys_at_console, output_console);
