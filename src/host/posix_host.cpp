@@ -204,6 +204,12 @@ std::optional<std::uint8_t> PosixHost::read_input_byte() {
     while (input_begin_ == input_end_) {
         if (input_ended_) return std::nullopt;
         flush_all();
+        // While the input has nothing, a resize or a continue still redraws
+        // the screen.
+        if (!wait_until_readable(STDIN_FILENO, -1)) {
+            handle_signal_events();
+            continue;
+        }
         const ssize_t count = ::read(STDIN_FILENO, input_buffer_.data(), input_buffer_.size());
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {

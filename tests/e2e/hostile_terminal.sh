@@ -123,6 +123,21 @@ send x
 check "20 x 5: status 0" [ "$(wait_for_exit)" = 0 ]
 stop_session
 
+# The keys from a redirected standard input that has nothing yet: the screen
+# follows the terminal's size all the same while the program waits.
+mkfifo "$work/keys"
+start_program 80 25 "< $work/keys"
+exec 3> "$work/keys"
+wait_for_text 'NUMERO e \?$' || exit 1
+tmux_cmd resize-window -x 60 -y 20
+check "waiting on redirected input, made too small: the notice" wait_for_text 'ora 60 x 20' 3
+tmux_cmd resize-window -x 80 -y 25
+check "waiting on redirected input, grown again: the screen" wait_for_text 'NUMERO e \?$' 3
+printf '100\r\r' >&3
+exec 3>&-
+check "waiting on redirected input: status 0" [ "$(wait_for_exit)" = 0 ]
+stop_session
+
 # --- Resized while the digits are shown ------------------------------------
 # The last screen of 49999 decimals, shown without resizing, is the reference.
 run_49999() {  # run_49999 [RESIZE]: RESIZE runs while it computes and shows
