@@ -140,7 +140,7 @@ stop_session
 
 # --- Resized while the digits are shown ------------------------------------
 # The last screen of 49999 decimals, shown without resizing, is the reference.
-run_49999() {  # run_49999 [RESIZE]: RESIZE runs while it computes and shows
+run_49999() {  # run_49999 [RESIZE]: RESIZE runs from the moment the request is accepted
     start_program
     wait_for_text 'NUMERO e \?$' || exit 1
     send 49999 Enter
@@ -211,22 +211,31 @@ handed_back "paste"
 stop_session
 
 # --- Signals while waiting, computing and displaying -----------------------
+# Each phase leaves the program's process id in $pid.
 at_prompt() {
     start_program
     wait_for_text 'NUMERO e \?$' || exit 1
     send 12
     wait_for_text 'NUMERO e \? 12$' || exit 1
+    pid=$(program_pid)
 }
-# The terminal shows "ATTENDERE, PREGO" just before the computation starts;
-# the signal follows at once. Should the computation be over by then, the
-# signal lands in the display of the digits, which must take it the same way.
+# The computation starts as soon as "ATTENDERE, PREGO" has gone to the
+# terminal, so the signal follows the moment those bytes are seen. The
+# evaluation may take only milliseconds: then the signal lands in the display
+# of the digits or the final wait, which must take it the same way.
 computing() {
     start_program
     wait_for_text 'NUMERO e \?$' || exit 1
     send 49999 Enter
     wait_for_text 'batti tasto Invio' || exit 1
+    pid=$(program_pid)
     send Enter
-    wait_for_text 'ATTENDERE, PREGO' || exit 1
+    local tries=0
+    until grep -a -q 'ATTENDERE, PREGO' "$work/raw"; do
+        tries=$((tries + 1))
+        [ $tries -gt 2000 ] && { echo "the computation never started"; exit 1; }
+        sleep 0.005
+    done
 }
 at_page_pause() {
     start_program
@@ -235,12 +244,13 @@ at_page_pause() {
     wait_for_text 'batti tasto Invio' || exit 1
     send 123 Enter
     wait_for_text 'per vedere il successivo gruppo' 60 || exit 1
+    pid=$(program_pid)
 }
 
 for signal in TERM HUP; do
     for phase in at_prompt computing at_page_pause; do
         $phase
-        kill -s "$signal" "$(program_pid)"
+        kill -s "$signal" "$pid"
         check "SIG$signal $phase: the program ends" eval '[ "$(wait_for_exit)" -gt 128 ]'
         handed_back "SIG$signal $phase"
         stop_session
@@ -248,7 +258,7 @@ for signal in TERM HUP; do
 done
 
 at_prompt
-kill -s INT "$(program_pid)"
+kill -s INT "$pid"
 check "SIGINT at the prompt: the break right after the entry" wait_for_text 'NUMERO e \? 12\*Break\*$'
 wait_for_text 'Hit any key to return to system' || exit 1
 sleep 0.5
@@ -257,8 +267,13 @@ check "SIGINT at the prompt: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "SIGINT at the prompt"
 stop_session
 
+# A stream of SIGINTs from the start of the computation on, over the
+# display and into the final wait: none of them is an entry's break.
 computing
-kill -s INT "$(program_pid)"
+for _ in $(seq 100); do
+    kill -s INT "$pid"
+    sleep 0.002
+done
 check "SIGINT while computing: the program goes on" wait_for_text 'DI DECIMALI ESATTI DI e: 50001' 60
 sleep 0.3
 check "SIGINT while computing: the final wait is not ended by it" eval '[ -n "$(program_pid)" ]'
@@ -269,7 +284,7 @@ stop_session
 
 at_page_pause
 capture_screen > "$work/before"
-kill -s INT "$(program_pid)"
+kill -s INT "$pid"
 sleep 0.5
 capture_screen > "$work/after"
 check "SIGINT at a page pause: the program still waits" eval '[ -n "$(program_pid)" ]'
