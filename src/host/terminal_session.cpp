@@ -85,6 +85,14 @@ void handle(int signal_number, void (*handler)(int)) {
     sigaction(signal_number, &action, nullptr);
 }
 
+// A signal that the program was started with ignored (nohup, a shell's
+// background job) stays ignored.
+void handle_unless_ignored(int signal_number, void (*handler)(int)) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    handle(signal_number, handler);
+}
+
 void open_wake_pipe() {
     if (wake_pipe[0] >= 0) return;
     if (::pipe(wake_pipe) != 0) return;
@@ -163,11 +171,10 @@ void install_signal_handlers(bool break_key_from_sigint) {
     std::signal(SIGPIPE, SIG_IGN);
     handle(SIGWINCH, on_flag_signal);
     handle(SIGCONT, on_continue);
-    handle(SIGTSTP, on_stop);
-    handle(SIGINT, break_key_from_sigint ? on_flag_signal : on_fatal_signal);
-    for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        handle(fatal, on_fatal_signal);
-    }
+    handle_unless_ignored(SIGTSTP, on_stop);
+    handle_unless_ignored(SIGINT, break_key_from_sigint ? on_flag_signal : on_fatal_signal);
+    for (const int ending : {SIGTERM, SIGHUP, SIGQUIT}) handle_unless_ignored(ending, on_fatal_signal);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(fault, on_fatal_signal);
 }
 
 }  // namespace calcola

@@ -77,10 +77,13 @@ check "the degree sign is the byte 0xF8" grep -a -q $'N\xf8 DI DECIMALI' "$work/
 # --- Signals while the program waits on a redirected standard input --------
 # Without a terminal there is nothing to hand back: the signal ends the
 # program at once, as it ends any program that does not catch it. (The
-# shell's own notice of a job ended by a signal is kept out of the log.)
+# shell's own notice of a job ended by a signal is kept out of the log.) A
+# background job of a script starts with SIGINT ignored, and the program
+# keeps a signal ignored that it was started with: the default is restored
+# for it here.
 for signal in TERM HUP INT; do
     mkfifo "$work/fifo.$signal"
-    "$program" < "$work/fifo.$signal" > "$work/signal.out" &
+    env --default-signal=INT "$program" < "$work/fifo.$signal" > "$work/signal.out" &
     pid=$!
     exec 3> "$work/fifo.$signal"   # a writer that never writes: the program waits
     printf '12' >&3
@@ -92,5 +95,19 @@ for signal in TERM HUP INT; do
     exec 3>&-
     wait "$pid"
 done 2> /dev/null
+
+# Started with SIGHUP ignored (nohup), the program keeps it ignored.
+mkfifo "$work/fifo.nohup"
+nohup "$program" < "$work/fifo.nohup" > "$work/nohup.out" 2> /dev/null &
+pid=$!
+exec 3> "$work/fifo.nohup"
+sleep 0.3
+kill -s HUP "$pid"
+sleep 0.3
+check "SIGHUP ignored under nohup" kill -0 "$pid"
+printf '5\r\r' >&3
+exec 3>&-
+wait "$pid"
+check "the run under nohup completes" grep -a -q 'DI DECIMALI ESATTI DI e: 7 ' "$work/nohup.out"
 
 exit $((failures > 0))
