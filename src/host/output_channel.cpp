@@ -22,8 +22,12 @@ void OutputChannel::flush() {
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A descriptor left non-blocking: wait until the reader takes
+            // more, however slow it is; only a closed or broken one fails.
             pollfd ready{fd_, POLLOUT, 0};
-            if (::poll(&ready, 1, 1000) <= 0) failed_ = true;
+            const int result = ::poll(&ready, 1, -1);
+            if (result < 0 && errno != EINTR) failed_ = true;
+            if (result > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) failed_ = true;
         } else {
             failed_ = true;
         }
