@@ -64,7 +64,11 @@ void PosixHost::take_terminal() {
         screen_fd = STDOUT_FILENO;
         terminal_output_ = &standard_output_;
     } else if (input_console_) {
-        opened_tty_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // The terminal that standard input is, opened for writing by its
+        // name, else as the controlling terminal.
+        const char* input_tty = ::ttyname(STDIN_FILENO);
+        if (input_tty != nullptr) opened_tty_fd_ = ::open(input_tty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (opened_tty_fd_ < 0) opened_tty_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
         screen_fd = opened_tty_fd_ >= 0 ? opened_tty_fd_ : STDIN_FILENO;
         tty_output_ = std::make_unique<OutputChannel>(screen_fd);
         terminal_output_ = tty_output_.get();
