@@ -169,13 +169,20 @@ check "resized: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "resized"
 stop_session
 
+# The program at the first pause of the paged display of 49999, its process
+# id in $pid.
+at_page_pause() {
+    start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 49999 Enter
+    wait_for_text 'batti tasto Invio' || exit 1
+    send 123 Enter
+    wait_for_text 'per vedere il successivo gruppo' 60 || exit 1
+    pid=$(program_pid)
+}
+
 # At a pause of the paged display: too small, then large enough again.
-start_program
-wait_for_text 'NUMERO e \?$' || exit 1
-send 49999 Enter
-wait_for_text 'batti tasto Invio' || exit 1
-send 123 Enter
-wait_for_text 'per vedere il successivo gruppo' 60 || exit 1
+at_page_pause
 capture_screen > "$work/before"
 tmux_cmd resize-window -x 60 -y 20
 wait_for_text 'ora 60 x 20' || exit 1
@@ -211,7 +218,7 @@ handed_back "paste"
 stop_session
 
 # --- Signals while waiting, computing and displaying -----------------------
-# Each phase leaves the program's process id in $pid.
+# Each phase leaves the program's process id in $pid (at_page_pause is above).
 at_prompt() {
     start_program
     wait_for_text 'NUMERO e \?$' || exit 1
@@ -236,15 +243,6 @@ computing() {
         [ $tries -gt 2000 ] && { echo "the computation never started"; exit 1; }
         sleep 0.005
     done
-}
-at_page_pause() {
-    start_program
-    wait_for_text 'NUMERO e \?$' || exit 1
-    send 49999 Enter
-    wait_for_text 'batti tasto Invio' || exit 1
-    send 123 Enter
-    wait_for_text 'per vedere il successivo gruppo' 60 || exit 1
-    pid=$(program_pid)
 }
 
 for signal in TERM HUP; do
