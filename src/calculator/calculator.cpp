@@ -5,6 +5,7 @@
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
 #include "calculator/digit_display.hpp"
+#include "calculator/fixed_values.hpp"
 #include "calculator/evaluation.hpp"
 #include "calculator/sizing.hpp"
 #include "console/clock.hpp"
@@ -17,8 +18,6 @@ namespace {
 
 using enum LineEnd;
 
-constexpr double request_limit = 50000;
-constexpr double offer_threshold = 2500;
 constexpr double seconds_per_day = 86400;
 
 constexpr std::string_view title =
@@ -42,7 +41,7 @@ double ask_decimals(Runtime& runtime) {
     Console& console = runtime.console;
     for (;;) {
         const double requested = input_number(runtime, decimals_prompt, call_site::ask_decimals);
-        if (compare_numbers(requested, request_limit) == Comparison::less) return requested;
+        if (compare_numbers(requested, fixed::request_limit) == Comparison::less) return requested;
         console.print_text(too_large, continue_line);
         console.print_text(retype, end_line);
     }
@@ -83,7 +82,7 @@ void run_calculator(Runtime& runtime) {
     console.print_text("", end_line);
     const double requested = ask_decimals(runtime);
     std::string display_mode;
-    if (compare_numbers(requested, offer_threshold) == Comparison::greater) {
+    if (compare_numbers(requested, fixed::offer_threshold) == Comparison::greater) {
         display_mode = ask_display_mode(runtime);
     }
     console.print_text("", end_line);
@@ -106,7 +105,7 @@ void run_calculator(Runtime& runtime) {
     display_digits(runtime, digits, static_cast<int>(groups), display_mode);
 
     const CheckedMath count(runtime.termination, call_site::exact_decimal_count);
-    const double exact_decimals = count.product(count.difference(groups, 2), 7);
+    const double exact_decimals = count.product(count.difference(groups, 2), fixed::group_width);
     console.print_text("", end_line);
     console.print_text("", end_line);
     console.print_text(count_label, continue_line);

@@ -4,6 +4,7 @@
 
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
+#include "calculator/fixed_values.hpp"
 #include "console/double_array.hpp"
 #include "console/key_poll.hpp"
 #include "console/number_text.hpp"
@@ -12,9 +13,6 @@
 namespace calcola {
 namespace {
 
-constexpr int group_width = 7;
-constexpr int page_groups = 350;
-constexpr std::string_view paged_answer = "123";
 constexpr std::string_view prefix = "  e = 2.";
 constexpr std::string_view next_page_message = "per vedere il successivo gruppo di cifre premere tasto Invio";
 
@@ -29,7 +27,8 @@ double element(Runtime& runtime, DoubleArray& digits, int index, CodeLocation wh
 std::string group_text(double group) {
     const std::string text = number_text(group);
     const std::string_view digits = std::string_view(text).substr(1);  // past the sign position
-    const std::size_t zeros = digits.size() < group_width ? group_width - digits.size() : 0;
+    constexpr std::size_t width = fixed::group_width;
+    const std::size_t zeros = digits.size() < width ? width - digits.size() : 0;
     return std::string(zeros, '0').append(digits);
 }
 
@@ -43,19 +42,19 @@ void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std:
     Console& console = runtime.console;
     const std::string first_text = number_text(element(runtime, digits, 2, call_site::read_first_group));
     console.print_text(prefix, LineEnd::continue_line);
-    int next_stop = page_groups;
+    int next_stop = fixed::page_groups;
     int pause_count = 0;
     const CheckedMath padding(runtime.termination, call_site::first_group_padding);
-    console.print_spaces(padding.int16(group_width - static_cast<double>(first_text.size())));
+    console.print_spaces(padding.int16(fixed::group_width - static_cast<double>(first_text.size())));
     console.print_text(first_text, LineEnd::continue_line);
     console.print_spaces(1);
-    const bool paged = display_mode == paged_answer;
+    const bool paged = display_mode == fixed::paged_answer;
     for (int i = 3; i <= group_count - 1; ++i) {
         console.print_text(group_text(element(runtime, digits, i, call_site::read_group)), LineEnd::continue_line);
         console.print_spaces(1);
         if (paged && i == next_stop) {
             ++pause_count;
-            next_stop = pause_count * page_groups + page_groups;
+            next_stop = pause_count * fixed::page_groups + fixed::page_groups;
             console.print_text(next_page_message, LineEnd::end_line);
             wait_for_key(runtime);
         }

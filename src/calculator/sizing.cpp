@@ -1,5 +1,6 @@
 #include "calculator/sizing.hpp"
 
+#include "calculator/fixed_values.hpp"
 #include "console/numeric.hpp"
 
 namespace calcola {
@@ -16,9 +17,8 @@ double term_count(double requested_decimals) {
 }
 
 double group_count(double requested_decimals) {
-    constexpr double group_width = 7;
-    double groups = floor_of((requested_decimals + group_width) / group_width) + 1;
-    const double sevenths = requested_decimals / group_width;
+    double groups = floor_of((requested_decimals + fixed::group_width) / fixed::group_width) + 1;
+    const double sevenths = requested_decimals / fixed::group_width;
     if (compare_numbers(floor_of(sevenths), sevenths) != Comparison::equal) groups = groups + 1;
     return groups;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/number_text.hpp"
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 namespace {

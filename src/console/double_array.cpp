@@ -1,7 +1,7 @@
 #include "console/double_array.hpp"
 
 #include "console/error_messages.hpp"
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 

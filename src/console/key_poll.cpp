@@ -1,7 +1,7 @@
 #include "console/key_poll.hpp"
 
 #include "console/runtime.hpp"
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 

@@ -1,7 +1,7 @@
 #include "console/keyboard.hpp"
 
 #include "console/console.hpp"
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 

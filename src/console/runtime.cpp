@@ -1,6 +1,6 @@
 #include "console/runtime.hpp"
 
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 

@@ -4,7 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 namespace {

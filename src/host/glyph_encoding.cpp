@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437.hpp"
+#include "host/cp437.hpp"
 
 namespace calcola {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/host.hpp"
+#include "console/host.hpp"
 #include "host/key_decoder.hpp"
 #include "host/output_channel.hpp"
 #include "host/terminal_renderer.hpp"

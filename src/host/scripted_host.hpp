@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.hpp"
+#include "console/host.hpp"
 
 namespace calcola {
 

@@ -1,4 +1,4 @@
-#include "console/cp437.hpp"
+#include "host/cp437.hpp"
 
 #include <array>
 #include <string>
