@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "calculator/program.hpp"
+#include "calculator/calculator.hpp"
 #include "host/glyph_encoding.hpp"
 #include "host/scripted_host.hpp"
 #include "host/terminal_renderer.hpp"

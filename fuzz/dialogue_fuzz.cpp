@@ -21,7 +21,7 @@
 #include <span>
 #include <string>
 
-#include "calculator/program.hpp"
+#include "calculator/calculator.hpp"
 #include "host/scripted_host.hpp"
 #include "invariant.hpp"
 #include "key_script.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "calculator/program.hpp"
+#include "calculator/calculator.hpp"
 #include "host/scripted_host.hpp"
 #include "screen_text.hpp"
 

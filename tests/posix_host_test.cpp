@@ -8,7 +8,7 @@
 #include <climits>
 #include <string>
 
-#include "calculator/program.hpp"
+#include "calculator/calculator.hpp"
 
 namespace calcola {
 namespace {

@@ -126,4 +126,13 @@ void run_calculator(Runtime& runtime) {
     runtime.termination.end_program();
 }
 
+int run_program(Host& host) {
+    Runtime runtime(host);
+    try {
+        run_calculator(runtime);
+    } catch (const ProgramEnd& end) {
+        return end.exit_status;
+    }
+}
+
 }  // namespace calcola

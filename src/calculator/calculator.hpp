@@ -2,7 +2,12 @@
 
 namespace calcola {
 
+class Host;
 struct Runtime;
+
+// The whole program over one host: the start-up checks, the calculator and
+// the closing steps. Returns the exit status, which is always 0.
+int run_program(Host& host);
 
 // The calculator's whole run: the dialogue, the evaluation of e, the
 // display and the report. It ends the program and does not return.

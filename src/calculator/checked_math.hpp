@@ -16,9 +16,6 @@ class CheckedMath {
     double sum(double a, double b) const { return value_of(add(a, b)); }
     double difference(double a, double b) const { return value_of(subtract(a, b)); }
     double product(double a, double b) const { return value_of(multiply(a, b)); }
-    double quotient(double a, double b) const { return value_of(divide(a, b)); }
-    double ln(double x) const { return value_of(natural_log(x)); }
-    double power(double base, double exponent) const { return value_of(raise_power(base, exponent)); }
     int int16(double x) const;
 
   private:

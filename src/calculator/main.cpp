@@ -1,4 +1,4 @@
-#include "calculator/program.hpp"
+#include "calculator/calculator.hpp"
 #include "host/posix_host.hpp"
 
 int main() {
