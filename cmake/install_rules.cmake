@@ -5,7 +5,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS calcola RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/doc/calcola.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page carries the project version, filled in here.
+configure_file(${CMAKE_SOURCE_DIR}/doc/calcola.1.in ${CMAKE_BINARY_DIR}/calcola.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/calcola.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -13,9 +15,10 @@ set(CPACK_PACKAGE_NAME calcola)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "An interactive console program, with its dialogue in Italian, that computes e by a spigot \
-and shows its decimals in groups of seven on an 80 x 25 character screen, then how many exact \
-decimals it printed and how long it took. It runs in a terminal and on redirected streams alike.")
+    "An interactive console program, with its dialogue in Italian, that computes e\n\
+by a spigot and shows its decimals in groups of seven on an 80 x 25 character\n\
+screen, then how many exact decimals it printed and how long it took. It runs\n\
+in a terminal and on redirected standard streams alike.")
 set(CPACK_PACKAGE_CONTACT "calcola developers <calcola@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
