@@ -52,7 +52,8 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedOnOneLine) {
         const CommandOutcome outcome = read(c.arguments);
         EXPECT_EQ(outcome.action, CommandAction::refuse_and_exit) << c.property;
         EXPECT_EQ(outcome.exit_status, 2) << c.property;
-        EXPECT_EQ(outcome.text, std::string("calcola: unknown argument ") + c.shown + " (calcola --help shows the usage)\n")
+        EXPECT_EQ(outcome.text,
+                  std::string("calcola: unknown argument ") + c.shown + " (calcola --help shows the usage)\n")
             << c.property;
     }
 }

@@ -13,6 +13,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+expected_100=$source_dir/tests/e2e/streams/request_100.out  # what a request of 100 writes
 
 check() {  # check NAME CONDITION...
     local name=$1
@@ -50,7 +51,8 @@ check "the manual page is compressed and renders" \
 printf '100\r' | "$root/usr/bin/calcola" > "$work/out"
 check "the packaged program answers a redirected request: status 0" [ $? -eq 0 ]
 sed -i 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$work/out"
-check "the packaged program writes the dialogue of 100" cmp -s "$work/out" "$source_dir/tests/e2e/streams/request_100.out"
-check "the packaged program tells its version" [ "$("$root/usr/bin/calcola" --version | head -n 1)" = "calcola $version" ]
+check "the packaged program writes the dialogue of 100" cmp -s "$work/out" "$expected_100"
+packaged_version=$("$root/usr/bin/calcola" --version | head -n 1)
+check "the packaged program tells its version" [ "$packaged_version" = "calcola $version" ]
 
 exit $((failures > 0))

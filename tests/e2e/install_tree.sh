@@ -12,6 +12,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+expected_100=$source_dir/tests/e2e/streams/request_100.out  # what a request of 100 writes
 
 check() {  # check NAME CONDITION...
     local name=$1
@@ -34,7 +35,7 @@ check "the licence is the source's" cmp -s "$root/usr/share/doc/calcola/LICENSE"
 printf '100\r' | "$root/usr/bin/calcola" > "$work/out"
 check "the installed program answers a redirected request: status 0" [ $? -eq 0 ]
 sed -i 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$work/out"
-check "the installed program writes the dialogue of 100" cmp -s "$work/out" "$source_dir/tests/e2e/streams/request_100.out"
+check "the installed program writes the dialogue of 100" cmp -s "$work/out" "$expected_100"
 
 if command -v man > /dev/null; then
     MANWIDTH=80 man -l "$root/usr/share/man/man1/calcola.1" > "$work/page" 2> "$work/page.err"
