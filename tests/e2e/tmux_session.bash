@@ -14,12 +14,14 @@ failures=0
 
 # start_program [columns rows [redirections]], e.g. start_program 80 25 '> out'
 # The program's environment is `env $launch_env` (LC_ALL=C.UTF-8 unless set),
-# and every byte it sends to the terminal is kept in $work/raw.
+# `$launch_setup` runs in its shell just before it (a trap, a ulimit), and
+# every byte it sends to the terminal is kept in $work/raw.
 start_program() {
     local columns=${1:-80} rows=${2:-25} redirections=${3:-}
     cat > "$work/wrapper.sh" <<WRAPPER
 until [ -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
+${launch_setup:-}
 env ${launch_env:-LC_ALL=C.UTF-8} "$program" $redirections
 echo \$? > "$work/status"
 stty -g > "$work/stty.after"
