@@ -285,7 +285,8 @@ TEST_F(SmallTerminal, HandedBackTooSmallTheScreenIsLeftAsText) {
         << "rows down to the cursor's, which is kept up to the cursor";
     EXPECT_NE(bytes.find("\x1b[?7h"), std::string::npos) << "autowrap on first, so the terminal wraps the rows";
     EXPECT_LT(bytes.find("\x1b[?7h"), text_start);
-    EXPECT_EQ(renderer.emergency_restore_sequence(screen), bytes) << "a fatal signal leaves the same text";
+    EXPECT_EQ(renderer.emergency_restore_sequence(screen), bytes + "\r\n")
+        << "a fatal signal leaves the same text, the cursor on a fresh row";
 }
 
 TEST_F(SmallTerminal, EmergencyRestoreLeavesTheCursorUnderTheShownRows) {

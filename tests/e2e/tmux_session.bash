@@ -95,15 +95,16 @@ raw_output_is_clean() {
     ' "$@" < "$work/raw"
 }
 
-# After the last time the scroll region was set, it is reset and autowrap
-# and the cursor are switched back on; after the last time Alt was made to
-# send Esc, that mode is switched off and the saved one restored.
+# After the last time the terminal was taken (autowrap switched off, a
+# scroll region set), the scroll region is reset and autowrap and the cursor
+# are switched back on; after the last time Alt was made to send Esc, that
+# mode is switched off and the saved one restored.
 terminal_modes_restored() {
     perl -e '
         local $/;
         my $bytes = <STDIN>;
         my $taken = -1;
-        $taken = $-[0] while $bytes =~ /\e\[1;\d+r/g;
+        $taken = $-[0] while $bytes =~ /\e\[1;\d+r|\e\[\?7l/g;
         my $reset = index($bytes, "\e[r", $taken);
         exit 1 if $taken < 0 || $reset < 0;
         my $rest = substr($bytes, $reset);
