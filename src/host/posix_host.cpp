@@ -155,11 +155,11 @@ bool PosixHost::read_key_bytes(int timeout_milliseconds) {
 }
 
 std::optional<KeyEvent> PosixHost::decode_pending_keys() {
-    while (!key_bytes_.empty()) {
-        Decoded decoded = decoder_->decode(key_bytes_, false);
+    while (!key_bytes_.empty() || key_state_.dropping_sequence()) {
+        Decoded decoded = decoder_->decode(key_bytes_, false, key_state_);
         if (decoded.outcome == DecodeOutcome::partial) {
             if (read_key_bytes(escape_timeout_milliseconds)) continue;
-            decoded = decoder_->decode(key_bytes_, true);
+            decoded = decoder_->decode(key_bytes_, true, key_state_);
             // A decoder always settles once the timer has run out; should it
             // not, the bytes are dropped rather than typed.
             if (decoded.outcome == DecodeOutcome::partial) decoded = {DecodeOutcome::dropped, {}, key_bytes_.size()};
@@ -201,6 +201,7 @@ void PosixHost::idle() {
 void PosixHost::discard_type_ahead() {
     if (input_console_) ::tcflush(STDIN_FILENO, TCIFLUSH);
     key_bytes_.clear();
+    key_state_ = {};
     ctrl_break_pending_ = false;
 }
 

@@ -65,6 +65,7 @@ class PosixHost : public Host {
     bool handed_back_ = false;
 
     std::vector<std::uint8_t> key_bytes_;  // read from the keyboard, not yet decoded
+    KeyDecoderState key_state_;            // carried between decodes of key_bytes_
     bool ctrl_break_pending_ = false;
 
     std::array<char, 64 * 1024> input_buffer_{};
