@@ -44,6 +44,7 @@ class KeyboardDevice {
     int fd_;
     KeyDecoder decoder_;
     std::vector<std::uint8_t> pending_;  // read, not yet decoded
+    KeyDecoderState state_;              // where a long sequence being dropped stands
     bool hung_up_ = false;
 };
 
