@@ -23,6 +23,12 @@ namespace {
 constexpr int escape_timeout_milliseconds = 50;
 constexpr int idle_milliseconds = 100;
 
+// Room taken at the start so that drawing and reading keys need no memory
+// later: a whole screen redrawn in UTF-8 with its sequences, and one read of
+// the keyboard on top of a partial sequence.
+constexpr std::size_t render_reserve = 16 * 1024;
+constexpr std::size_t key_bytes_reserve = 8 * 1024;
+
 // A standard stream that the program was started without is opened on
 // /dev/null: it then reads as ended and swallows what is written, and no
 // descriptor the host opens for itself (the signal pipe, the terminal) can
@@ -51,6 +57,8 @@ PosixHost::PosixHost()
       input_console_(::isatty(STDIN_FILENO) == 1), output_console_(::isatty(STDOUT_FILENO) == 1) {
     install_signal_handlers(input_console_);
     take_terminal();
+    if (renderer_) rendered_.reserve(render_reserve);
+    if (decoder_) key_bytes_.reserve(key_bytes_reserve);
 }
 
 PosixHost::~PosixHost() {
@@ -111,9 +119,9 @@ void PosixHost::check_terminal_size() {
 
 void PosixHost::draw(const Screen& screen) {
     if (!renderer_ || terminal_too_small_) return;
-    std::string bytes;
-    renderer_->render(screen, bytes);
-    terminal_output_->write(bytes);
+    rendered_.clear();
+    renderer_->render(screen, rendered_);
+    terminal_output_->write(rendered_);
 }
 
 void PosixHost::present(const Screen& screen) {
@@ -246,9 +254,7 @@ void PosixHost::pause(int milliseconds) {
     }
 }
 
-std::unique_ptr<double[]> PosixHost::allocate_doubles(std::size_t count) {
-    return std::unique_ptr<double[]>(new (std::nothrow) double[count]());
-}
+CStorage<double> PosixHost::allocate_doubles(std::size_t count) { return allocate_zeroed<double>(count); }
 
 // The keyboard's terminal has gone without a SIGHUP reaching the program (it
 // is not the controlling terminal): nothing can be read from it any more, so
@@ -258,6 +264,11 @@ void PosixHost::end_after_hangup() {
     ::signal(SIGHUP, SIG_DFL);
     ::raise(SIGHUP);
     ::_exit(128 + SIGHUP);  // should the signal be blocked
+}
+
+void PosixHost::end(int exit_status) {
+    hand_back();
+    std::exit(exit_status);
 }
 
 void PosixHost::hand_back() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/host.hpp"
@@ -36,10 +37,11 @@ class PosixHost : public Host {
     void discard_type_ahead() override;
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
-    std::unique_ptr<double[]> allocate_doubles(std::size_t count) override;
-    void hand_back() override;
+    CStorage<double> allocate_doubles(std::size_t count) override;
+    [[noreturn]] void end(int exit_status) override;
 
   private:
+    void hand_back();
     void take_terminal();
     void flush_all();
     void handle_signal_events();
@@ -61,6 +63,7 @@ class PosixHost : public Host {
     std::optional<TerminalRenderer> renderer_;
     std::optional<KeyDecoder> decoder_;
     Screen last_presented_;
+    std::string rendered_;  // the bytes of one render, reserved at the start
     bool terminal_too_small_ = false;
     bool handed_back_ = false;
 
