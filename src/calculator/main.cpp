@@ -2,6 +2,8 @@
 #include "host/posix_host.hpp"
 
 int main() {
-    calcola::PosixHost host;
+    // Kept off the stack, which holds only the frames of the run: its buffers
+    // would otherwise take the stack past the room it has from the start.
+    static calcola::PosixHost host;
     return calcola::run_program(host);
 }
