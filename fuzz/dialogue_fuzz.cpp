@@ -36,7 +36,7 @@ constexpr std::size_t largest_digit_array = 450;
 class CappedHost : public ScriptedHost {
   public:
     using ScriptedHost::ScriptedHost;
-    std::unique_ptr<double[]> allocate_doubles(std::size_t count) override {
+    CStorage<double> allocate_doubles(std::size_t count) override {
         if (count > largest_digit_array) return nullptr;
         return ScriptedHost::allocate_doubles(count);
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "calculator/calculator.hpp"
@@ -17,6 +18,15 @@ std::string target_of(int fd) {
     char path[PATH_MAX];
     const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
     return length < 0 ? "(closed)" : std::string(path, static_cast<std::size_t>(length));
+}
+
+bool closed_input = false;
+bool closed_output = false;
+
+void check_streams_at_exit() {
+    const bool as_null = (!closed_input || target_of(STDIN_FILENO) == "/dev/null") &&
+                         (!closed_output || target_of(STDOUT_FILENO) == "/dev/null");
+    if (!as_null) ::_exit(1);
 }
 
 // Runs the program in a child started with the given standard streams
@@ -34,14 +44,13 @@ bool closed_streams_read_as_null(bool close_input, bool close_output) {
         ::close(null_fd);
         if (close_input) ::close(STDIN_FILENO);
         if (close_output) ::close(STDOUT_FILENO);
-        bool as_null = true;
-        {
-            PosixHost host;
-            run_program(host);
-            if (close_input) as_null = as_null && target_of(STDIN_FILENO) == "/dev/null";
-            if (close_output) as_null = as_null && target_of(STDOUT_FILENO) == "/dev/null";
-        }
-        ::_exit(as_null ? 0 : 1);
+        // The run ends the process itself: the streams are checked as it ends.
+        closed_input = close_input;
+        closed_output = close_output;
+        std::atexit(check_streams_at_exit);
+        PosixHost host;
+        run_program(host);
+        ::_exit(1);  // not reached: the program's end exits
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const calcola::CommandOutcome outcome = calcola::read_command_line(arguments, CALCOLA_VERSION);
     if (outcome.action != calcola::CommandAction::run_dialogue) return print_and_exit(outcome);
-    calcola::PosixHost host;
+    // Kept off the stack, which holds only the frames of the run: its buffers
+    // would otherwise take the stack past the room it has from the start.
+    static calcola::PosixHost host;
     return calcola::run_program(host);
 }
