@@ -156,6 +156,9 @@ void PosixHost::idle() {
 }
 
 void PosixHost::discard_type_ahead() {
+    // A break that a signal has left and nobody has taken yet was typed
+    // ahead too.
+    handle_signal_events();
     if (keyboard_) keyboard_->discard_type_ahead();
     ctrl_break_pending_ = false;
 }
