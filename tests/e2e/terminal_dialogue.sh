@@ -12,11 +12,11 @@ capture_screen | sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec.
 check "request 100 on the screen" cmp -s "$work/screen" "$screens/request_100.txt"
 cmp -s "$work/screen" "$screens/request_100.txt" || diff "$screens/request_100.txt" "$work/screen"
 # A character that code page 437 lacks is a key like any other here.
-bells_before=$(tr -cd '\a' < "$work/raw" | wc -c)
+bells_before=$(bells_sent)
 send '€'
 status=$(wait_for_exit)
 check "any key ends with status 0, one the code page lacks too" [ "$status" = 0 ]
-check "that key rang no bell" [ "$(tr -cd '\a' < "$work/raw" | wc -c)" -eq "$bells_before" ]
+check "that key rang no bell" [ "$(bells_sent)" -eq "$bells_before" ]
 check "terminal settings handed back" terminal_settings_restored
 stop_session
 
