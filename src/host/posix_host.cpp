@@ -63,7 +63,8 @@ void PosixHost::take_terminal() {
     adopt_environment_locale();
     renderer_.emplace(glyph_table_for_locale(), cursor_shape_sequences(name));
     if (input_console_) {
-        KeyDecoder decoder(terminfo_key_sequences(name.c_str()), erase_character(STDIN_FILENO), character_set_is_utf8());
+        KeyDecoder decoder(terminfo_key_sequences(name.c_str()), erase_character(STDIN_FILENO),
+                           character_set_is_utf8());
         keyboard_.emplace(STDIN_FILENO, std::move(decoder));
     }
 

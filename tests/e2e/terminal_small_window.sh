@@ -122,7 +122,8 @@ send 12
 sleep 0.3
 kill -s TERM "$(program_pid)"
 check "60 x 20, a fatal signal: ended by it" [ "$(wait_for_exit)" = $((128 + 15)) ]
-check "60 x 20, a fatal signal: the entry left" grep -q '^quante cfre decimali esatte vuoi per il  NUMERO e ? 12$' <<<"$(left_text)"
+check "60 x 20, a fatal signal: the entry left" \
+    grep -q '^quante cfre decimali esatte vuoi per il  NUMERO e ? 12$' <<<"$(left_text)"
 handed_back "60 x 20, a fatal signal"
 stop_session
 exit $((failures > 0))

@@ -63,6 +63,9 @@ wait_for_exit() {
     cat "$work/status"
 }
 
+# How many bells the program has sent to the terminal so far.
+bells_sent() { tr -cd '\a' < "$work/raw" | wc -c; }
+
 terminal_settings_restored() { cmp -s "$work/stty.before" "$work/stty.after"; }
 
 check() {  # check NAME CONDITION...
