@@ -1,6 +1,7 @@
 #include "host/key_decoder.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "host/cp437.hpp"
@@ -89,6 +90,7 @@ using StepFunction = SequenceStep (*)(KeyDecoderState&, std::uint8_t);
 constexpr StepFunction sequence_steps[] = {
     outside_step, after_escape_step, parameter_step, control_intermediate_step, escape_intermediate_step,
 };
+static_assert(std::size(sequence_steps) == static_cast<std::size_t>(Phase::escape_intermediates) + 1);
 
 // Where an escape sequence ends: after `length` bytes; cut by the end of the
 // bytes (`length` is all of them); broken by a byte that cannot continue it,
