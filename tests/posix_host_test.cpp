@@ -15,6 +15,7 @@
 
 #include "calculator/calculator.hpp"
 #include "host/input_stream.hpp"
+#include "host/input_wait.hpp"
 #include "host/keyboard_device.hpp"
 
 namespace calcola {
@@ -94,6 +95,7 @@ std::vector<KeyEvent> keys_from(const std::vector<std::string>& pieces, int paus
     KeyboardDevice keyboard(ends[0], KeyDecoder({}, 127, true));
     std::vector<KeyEvent> keys;
     while (!keyboard.hung_up()) {
+        if (!keyboard.has_pending_bytes()) wait_until_readable(ends[0], 1000);
         if (std::optional<KeyEvent> key = keyboard.take_key()) keys.push_back(*key);
     }
     writer.join();

@@ -6,15 +6,6 @@
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 
-# The program waiting in an entry, its process id in $pid.
-at_prompt() {
-    start_program
-    wait_for_text 'NUMERO e \?$' || exit 1
-    send 12
-    wait_for_text 'NUMERO e \? 12$' || exit 1
-    pid=$(program_pid)
-}
-
 launch_setup='ulimit -c 0'  # no core files from the signals that dump one
 for signal in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT TRAP SYS \
     SEGV BUS FPE ILL ABRT RTMIN RTMAX; do

@@ -77,6 +77,16 @@ check() {  # check NAME CONDITION...
 # The process id of the program inside the pane (the wrapper's child).
 program_pid() { pgrep -P "$(tmux_cmd display -p '#{pane_pid}')" -f "$program" | head -n 1; }
 
+# at_prompt: the program started at 80 x 25, waiting in its first entry with
+# 12 typed; its process id in $pid.
+at_prompt() {
+    start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 12
+    wait_for_text 'NUMERO e \? 12$' || exit 1
+    pid=$(program_pid)
+}
+
 # The terminal settings of the pane as they are now.
 pane_settings() { stty -g < "$(tmux_cmd display -p '#{pane_tty}')"; }
 
