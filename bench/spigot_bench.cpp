@@ -3,33 +3,33 @@
 // the calculator does and evaluates e in it. The counters give the sizes,
 // the threads that the fast evaluation chose and the inner steps per second.
 
-#include "calculator/fast_spigot.hpp"
-#include "calculator/spigot.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "calculator/evaluation/fast_spigot.hpp"
+#include "calculator/evaluation/straight_spigot.hpp"
+
 namespace calcola {
 namespace {
 
 // Term count K and group count M of each request, as the calculator sizes it.
-struct request {
+struct Request {
     int decimals;
     int term_count;
     int group_count;
 };
 
-constexpr request requests[] = {
+constexpr Request requests[] = {
     {100, 74, 17},
     {2500, 980, 360},
     {10000, 3251, 1431},
     {49999, 13526, 7145},
 };
 
-const request& request_of(const benchmark::State& state) {
+const Request& request_of(const benchmark::State& state) {
     return requests[static_cast<std::size_t>(state.range(0))];
 }
 
@@ -40,7 +40,7 @@ void prepare(std::vector<double>& digits) {
 
 template <typename Evaluate>
 void run(benchmark::State& state, unsigned threads, Evaluate evaluate) {
-    const request& r = request_of(state);
+    const Request& r = request_of(state);
     std::vector<double> digits(static_cast<std::size_t>(r.group_count) + 2);
     for (auto _ : state) {
         prepare(digits);
@@ -55,31 +55,31 @@ void run(benchmark::State& state, unsigned threads, Evaluate evaluate) {
 }
 
 void straight(benchmark::State& state) {
-    run(state, 1, [](std::vector<double>& digits, const request& r) {
+    run(state, 1, [](std::vector<double>& digits, const Request& r) {
         evaluate_e_straight(digits, r.term_count, r.group_count);
     });
 }
 
 // As the calculator calls it: the widest instruction set, its own thread count.
 void fast(benchmark::State& state) {
-    const request& r = request_of(state);
+    const Request& r = request_of(state);
     run(state, spigot_thread_count(r.term_count, r.group_count, 0),
-        [](std::vector<double>& digits, const request& req) {
-            evaluate_e_fast(digits, req.term_count, req.group_count);
+        [](std::vector<double>& digits, const Request& req) {
+            evaluate_e(digits, req.term_count, req.group_count);
         });
 }
 
 void fast_one_thread(benchmark::State& state) {
-    run(state, 1, [](std::vector<double>& digits, const request& r) {
-        evaluate_e_fast(digits, r.term_count, r.group_count, 1);
+    run(state, 1, [](std::vector<double>& digits, const Request& r) {
+        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::automatic);
     });
 }
 
 void fast_portable(benchmark::State& state) {
-    const request& r = request_of(state);
+    const Request& r = request_of(state);
     run(state, spigot_thread_count(r.term_count, r.group_count, 0),
-        [](std::vector<double>& digits, const request& req) {
-            evaluate_e_fast(digits, req.term_count, req.group_count, 0, spigot_path::portable);
+        [](std::vector<double>& digits, const Request& req) {
+            evaluate_e_fast(digits, req.term_count, req.group_count, 0, SpigotPath::portable);
         });
 }
 

@@ -1,39 +1,28 @@
-#include "calculator/fast_spigot.hpp"
-#include "calculator/spigot.hpp"
+#include "calculator/evaluation/fast_spigot.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "calculator/evaluation/straight_spigot.hpp"
+#include "calculator/sizing.hpp"
+
 namespace calcola {
 namespace {
 
-struct request_sizes {
+struct RequestSizes {
     int term_count;
     int group_count;
 };
 
-// The sizes the calculator gives a request of n decimals: the smallest K
-// with log10(K!) > n + 7, summed in a double term by term, and
-// M = floor((n + 7)/7) + 1, plus 1 when n is not a multiple of 7.
-request_sizes sizes_for(double n) {
-    int k = 0;
-    double log_sum = 0.0;
-    do {
-        ++k;
-        log_sum += std::log(static_cast<double>(k)) / std::log(10.0);
-    } while (n + 7.0 >= log_sum);
-    double m = std::floor((n + 7.0) / 7.0) + 1.0;
-    if (std::floor(n / 7.0) != n / 7.0) m += 1.0;
-    return {k, static_cast<int>(m)};
-}
+// The sizes the calculator gives a request of n decimals.
+RequestSizes sizes_for(double n) { return {static_cast<int>(term_count(n)), static_cast<int>(group_count(n))}; }
 
 // As the calculator prepares it: indices 0 .. M+1 (at least 0 .. 1), all 0, element 1 set to 1.
 std::vector<double> fresh_digits(int group_count) {
@@ -43,27 +32,27 @@ std::vector<double> fresh_digits(int group_count) {
 }
 
 std::vector<double> straight_digits(double n) {
-    const request_sizes sizes = sizes_for(n);
+    const RequestSizes sizes = sizes_for(n);
     std::vector<double> digits = fresh_digits(sizes.group_count);
     evaluate_e_straight(digits, sizes.term_count, sizes.group_count);
     return digits;
 }
 
-std::vector<double> fast_digits(double n, unsigned thread_count, spigot_path path) {
-    const request_sizes sizes = sizes_for(n);
+std::vector<double> fast_digits(double n, unsigned thread_count, SpigotPath path) {
+    const RequestSizes sizes = sizes_for(n);
     std::vector<double> digits = fresh_digits(sizes.group_count);
     evaluate_e_fast(digits, sizes.term_count, sizes.group_count, thread_count, path);
     return digits;
 }
 
-std::vector<spigot_path> paths_to_test() {
-    std::vector<spigot_path> paths{spigot_path::portable};
-    if (spigot_path_supported(spigot_path::avx2_fma)) paths.push_back(spigot_path::avx2_fma);
+std::vector<SpigotPath> paths_to_test() {
+    std::vector<SpigotPath> paths{SpigotPath::portable};
+    if (spigot_path_supported(SpigotPath::avx2_fma)) paths.push_back(SpigotPath::avx2_fma);
     return paths;
 }
 
-const char* path_name(spigot_path path) {
-    return path == spigot_path::avx2_fma ? "avx2_fma" : path == spigot_path::portable ? "portable" : "automatic";
+const char* path_name(SpigotPath path) {
+    return path == SpigotPath::avx2_fma ? "avx2_fma" : path == SpigotPath::portable ? "portable" : "automatic";
 }
 
 // One thread, two, and as many as the machine has.
@@ -88,7 +77,7 @@ std::string first_difference(const std::vector<double>& expected, const std::vec
 
 void expect_fast_matches_straight(double n, const std::vector<unsigned>& thread_counts) {
     const std::vector<double> expected = straight_digits(n);
-    for (const spigot_path path : paths_to_test()) {
+    for (const SpigotPath path : paths_to_test()) {
         for (const unsigned threads : thread_counts) {
             EXPECT_EQ(first_difference(expected, fast_digits(n, threads, path)), "")
                 << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
@@ -96,43 +85,26 @@ void expect_fast_matches_straight(double n, const std::vector<unsigned>& thread_
     }
 }
 
-TEST(FastSpigotSizing, LocalSizingGivesTheWorkedSizes) {
-    struct Case {
-        double n;
-        request_sizes expected;
-    };
-    const Case cases[] = {
-        {0, {11, 2}},      {1, {12, 3}},        {7, {17, 3}},          {8, {18, 4}},
-        {100, {74, 17}},   {2500, {980, 360}},  {2501, {981, 360}},    {2.5, {13, 3}},
-        {49999, {13526, 7145}}, {49999.5, {13527, 7145}},
-    };
-    for (const Case& c : cases) {
-        const request_sizes sizes = sizes_for(c.n);
-        EXPECT_EQ(sizes.term_count, c.expected.term_count) << "N = " << c.n;
-        EXPECT_EQ(sizes.group_count, c.expected.group_count) << "N = " << c.n;
-    }
-}
-
 // Every whole request from -13 (one group, the sink) to 3000 covers every
 // block boundary of the lanes (K mod the lane count takes every value) and
 // every short array; split in ranges of similar cost so they can run side
 // by side.
-struct request_range {
+struct RequestRange {
     int first;
     int last;
 };
 
-void PrintTo(const request_range& range, std::ostream* out) {
+void PrintTo(const RequestRange& range, std::ostream* out) {
     *out << "N = " << range.first << " .. " << range.last;
 }
 
-class FastSpigotWholeRequests : public testing::TestWithParam<request_range> {};
+class FastSpigotWholeRequests : public testing::TestWithParam<RequestRange> {};
 
 TEST_P(FastSpigotWholeRequests, MatchStraightInEveryElement) {
     const std::vector<unsigned> thread_counts = thread_counts_to_test();
     for (int n = GetParam().first; n <= GetParam().last; ++n) {
         const std::vector<double> expected = straight_digits(n);
-        for (const spigot_path path : paths_to_test()) {
+        for (const SpigotPath path : paths_to_test()) {
             for (const unsigned threads : thread_counts) {
                 const std::string difference = first_difference(expected, fast_digits(n, threads, path));
                 ASSERT_EQ(difference, "")
@@ -143,9 +115,9 @@ TEST_P(FastSpigotWholeRequests, MatchStraightInEveryElement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FastSpigotWholeRequests,
-                         testing::Values(request_range{-13, 1500}, request_range{1501, 2200},
-                                         request_range{2201, 2650}, request_range{2651, 3000}),
-                         [](const testing::TestParamInfo<request_range>& info) {
+                         testing::Values(RequestRange{-13, 1500}, RequestRange{1501, 2200},
+                                         RequestRange{2201, 2650}, RequestRange{2651, 3000}),
+                         [](const testing::TestParamInfo<RequestRange>& info) {
                              const int first = info.param.first;
                              return (first < 0 ? "minus" + std::to_string(-first) : std::to_string(first)) +
                                     "_to_" + std::to_string(info.param.last);
@@ -178,7 +150,7 @@ TEST(FastSpigot, GivesTheDecimalsOfE) {
         {49999, 7142, {7573031, 4665624, 8580963}},
     };
     for (const Case& c : cases) {
-        const std::vector<double> digits = fast_digits(c.n, 0, spigot_path::automatic);
+        const std::vector<double> digits = fast_digits(c.n, 0, SpigotPath::automatic);
         for (std::size_t g = 0; g < c.groups.size(); ++g)
             EXPECT_EQ(digits[c.first_index + g], c.groups[g]) << "N = " << c.n << ", element " << c.first_index + g;
     }
@@ -193,7 +165,7 @@ TEST(FastSpigot, RequestsWithoutGroupsMatchStraight) {
 TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     struct Case {
-        request_sizes sizes;
+        RequestSizes sizes;
         unsigned requested;
         unsigned at_most;
     };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <limits>
 #include <thread>
 
 namespace calcola {
@@ -9,7 +8,7 @@ namespace calcola {
 // How far one stage has come: the highest digit-array index whose final
 // value for that stage is written; 0 before it has finished any. A cache
 // line of its own, as another core polls it.
-struct alignas(64) stage_progress {
+struct alignas(64) StageProgress {
     std::atomic<int> finished{0};
 };
 
@@ -18,29 +17,26 @@ struct alignas(64) stage_progress {
 // it has finished that element, and it announces the elements that it has
 // finished to the stage after it. Without an upstream (the first stage, or
 // a single thread) waiting is free; without an own counter publishing is.
-class stage_gate {
-public:
-    stage_gate() = default;
-    stage_gate(const stage_progress* upstream, stage_progress* own) : upstream_(upstream), own_(own) {}
+class StageGate {
+  public:
+    StageGate() = default;
+    StageGate(const StageProgress* upstream, StageProgress* own) : upstream_(upstream), own_(own) {}
 
-    // Returns once the upstream stage has finished digit-array index
-    // `index`, with the highest index that it is known to have finished
-    // (every index, when there is no upstream).
-    int wait_until_finished(int index) const {
-        if (upstream_ == nullptr) return std::numeric_limits<int>::max();
+    // Returns once the upstream stage has finished digit-array index `index`.
+    void wait_until_finished(int index) {
+        if (upstream_ == nullptr) return;
         for (unsigned spins = 0; seen_ < index; ++spins) {
             if (spins > 0) pause(spins);
             seen_ = upstream_->finished.load(std::memory_order_acquire);
         }
-        return seen_;
     }
 
     // Announces that this stage has finished every index up to `index`.
-    void publish_finished(int index) const {
+    void publish_finished(int index) {
         if (own_ != nullptr) own_->finished.store(index, std::memory_order_release);
     }
 
-private:
+  private:
     // A short spin keeps the hand-over between neighbours fast; after that
     // the thread gives its core away, so that more threads than free cores
     // slow the evaluation down instead of stalling it.
@@ -54,9 +50,9 @@ private:
         }
     }
 
-    const stage_progress* upstream_ = nullptr;
-    stage_progress* own_ = nullptr;
-    mutable int seen_ = 0;
+    const StageProgress* upstream_ = nullptr;
+    StageProgress* own_ = nullptr;
+    int seen_ = 0;  // the upstream's progress as last read
 };
 
 }  // namespace calcola

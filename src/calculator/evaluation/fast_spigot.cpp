@@ -1,8 +1,4 @@
-#include "calculator/fast_spigot.hpp"
-
-#include "calculator/pass_progress.hpp"
-#include "calculator/spigot.hpp"
-#include "calculator/spigot_lanes.hpp"
+#include "calculator/evaluation/fast_spigot.hpp"
 
 #include <sched.h>
 
@@ -12,6 +8,13 @@
 #include <cstdint>
 #include <thread>
 #include <vector>
+
+#include "calculator/evaluation/avx2_fma_kernel.hpp"
+#include "calculator/evaluation/exact_domain.hpp"
+#include "calculator/evaluation/portable_kernel.hpp"
+#include "calculator/evaluation/stage_gate.hpp"
+#include "calculator/evaluation/straight_spigot.hpp"
+#include "calculator/fixed_values.hpp"
 
 namespace calcola {
 namespace {
@@ -40,29 +43,24 @@ constexpr int final_stretch = 1024;
 // while that one is still writing, so their cores do not take turns at a line.
 constexpr int sharing_margin = 8;
 
-struct spigot_plan {
+// The shares of the work: blocks of lane_count consecutive passes, runs of
+// blocks_per_stage blocks as stages.
+struct SpigotPlan {
     double* digits;
     int term_count;
     int group_count;
-    lane_kernel kernel;
     int block_count;
     int blocks_per_stage;
     int stage_count;
 };
 
-// A path that the processor lacks falls back to the portable one.
-lane_kernel kernel_for(spigot_path path) {
-    const bool vector_path = path != spigot_path::portable && avx2_fma_available();
-    return vector_path ? avx2_fma_lane_kernel() : portable_lane_kernel();
-}
-
 int block_count_for(int term_count, int lane_count) {
     return term_count <= 0 ? 0 : (term_count + lane_count - 1) / lane_count;
 }
 
-// Asking the system costs a file read; the answer is kept.
 // The cores this process may run on: a restricted CPU set (taskset, a
-// container) counts, not only the machine's.
+// container) counts, not only the machine's. Asking the system costs a file
+// read; the answer is kept.
 unsigned core_count() {
     static const unsigned cores = [] {
         cpu_set_t allowed;
@@ -87,10 +85,10 @@ unsigned thread_count_for(int term_count, int group_count, unsigned requested, i
     return std::max(1u, std::min({wanted, core_count(), blocks}));
 }
 
-spigot_plan plan_for(std::span<double> digits, int term_count, int group_count,
-                     const lane_kernel& kernel, unsigned thread_count) {
-    spigot_plan plan{digits.data(), term_count, group_count, kernel, 0, 0, 0};
-    plan.block_count = block_count_for(term_count, kernel.lane_count);
+SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, int lane_count,
+                    unsigned thread_count) {
+    SpigotPlan plan{digits.data(), term_count, group_count, 0, 0, 0};
+    plan.block_count = block_count_for(term_count, lane_count);
     const int per_stage = thread_count == 1
                               ? max_blocks_per_stage
                               : plan.block_count / static_cast<int>(thread_count * stages_per_worker);
@@ -101,14 +99,13 @@ spigot_plan plan_for(std::span<double> digits, int term_count, int group_count,
 
 // One block's passes: k = K − b·L down to K − b·L − L + 1 (L lanes); lanes
 // past k = 1 get the divisor 1 and stay idle.
-struct block_tables {
+struct BlockTables {
     int pass_count;
     double divisors[max_pass_lanes];
     double carries[max_pass_lanes];
 };
 
-void fill_tables(const spigot_plan& plan, int block, block_tables& tables) {
-    const int lane_count = plan.kernel.lane_count;
+void fill_tables(const SpigotPlan& plan, int lane_count, int block, BlockTables& tables) {
     const int first_divisor = plan.term_count - block * lane_count;
     tables.pass_count = std::min(lane_count, first_divisor);
     for (int p = 0; p < lane_count; ++p) {
@@ -121,7 +118,7 @@ void fill_tables(const spigot_plan& plan, int block, block_tables& tables) {
 // of the straight evaluation: the division without an incoming remainder,
 // and the 1 added at the end of the pass (nothing else touches element 1
 // in between). Leaves each pass's remainder in the carries.
-void divide_integer_part(double* digits, block_tables& tables) {
+void divide_integer_part(double* digits, BlockTables& tables) {
     double integer_part = digits[1];
     for (int p = 0; p < tables.pass_count; ++p) {
         const double quotient = std::floor(integer_part / tables.divisors[p]);
@@ -132,23 +129,23 @@ void divide_integer_part(double* digits, block_tables& tables) {
 }
 
 // The sink receives each pass's last remainder times 10^7, in pass order.
-void add_to_sink(double* sink, const block_tables& tables) {
+void add_to_sink(double* sink, const BlockTables& tables) {
     double value = *sink;
-    for (int p = 0; p < tables.pass_count; ++p) value = tables.carries[p] * group_base + value;
+    for (int p = 0; p < tables.pass_count; ++p) value = tables.carries[p] * fixed::group_base + value;
     *sink = value;
 }
 
 // The blocks of a stage stream the groups in rounds: the first block takes
 // what the upstream stage has finished, every later block what the block
 // before it has finished.
-void stream_stage(const spigot_plan& plan, block_tables* tables, int block_count,
-                  const stage_gate& gate) {
+template <LaneKernel Kernel>
+void stream_stage(const SpigotPlan& plan, BlockTables* tables, int block_count, StageGate& gate) {
     const int m = plan.group_count;
-    lane_state states[max_blocks_per_stage];
-    pass_block blocks[max_blocks_per_stage];
+    typename Kernel::Lanes lanes[max_blocks_per_stage];
+    PassBlock blocks[max_blocks_per_stage];
     for (int b = 0; b < block_count; ++b) {
         blocks[b] = {plan.digits, m, tables[b].divisors, tables[b].carries};
-        plan.kernel.start(states[b], blocks[b]);
+        Kernel::start(lanes[b], blocks[b]);
     }
     int target = 1;
     for (int finished = 1; finished < m;) {
@@ -157,116 +154,126 @@ void stream_stage(const spigot_plan& plan, block_tables* tables, int block_count
         target = std::min(target + round, m);
         gate.wait_until_finished(target < m ? std::min(target + sharing_margin, m) : m);
         // The new groups come from another core: fetch their lines together.
-        for (int i = previous_target + 1; i <= target; i += sharing_margin)
-            __builtin_prefetch(plan.digits + i, 1);
+        for (int i = previous_target + 1; i <= target; i += sharing_margin) __builtin_prefetch(plan.digits + i, 1);
         finished = target;
-        for (int b = 0; b < block_count; ++b) finished = plan.kernel.run(states[b], blocks[b], finished);
+        for (int b = 0; b < block_count; ++b) finished = Kernel::run(lanes[b], blocks[b], finished);
         gate.publish_finished(finished);
     }
-    for (int b = 0; b < block_count; ++b) plan.kernel.finish(states[b], blocks[b]);
+    for (int b = 0; b < block_count; ++b) Kernel::finish(lanes[b], blocks[b]);
 }
 
-void run_stage(const spigot_plan& plan, int stage, const stage_gate& gate) {
+template <LaneKernel Kernel>
+void run_stage(const SpigotPlan& plan, int stage, StageGate& gate) {
     const int first_block = stage * plan.blocks_per_stage;
     const int block_count = std::min(plan.blocks_per_stage, plan.block_count - first_block);
-    block_tables tables[max_blocks_per_stage];
-    for (int b = 0; b < block_count; ++b) fill_tables(plan, first_block + b, tables[b]);
+    BlockTables tables[max_blocks_per_stage];
+    for (int b = 0; b < block_count; ++b) fill_tables(plan, Kernel::lane_count, first_block + b, tables[b]);
     const int m = plan.group_count;
 
     gate.wait_until_finished(1);
     for (int b = 0; b < block_count; ++b) divide_integer_part(plan.digits, tables[b]);
     gate.publish_finished(1);
-    if (m >= 2) stream_stage(plan, tables, block_count, gate);
+    if (m >= 2) stream_stage<Kernel>(plan, tables, block_count, gate);
     gate.wait_until_finished(m + 1);
     for (int b = 0; b < block_count; ++b) add_to_sink(plan.digits + m + 1, tables[b]);
     gate.publish_finished(m + 1);
 }
 
-void run_stages_alone(const spigot_plan& plan) {
-    const stage_gate no_neighbours;
-    for (int stage = 0; stage < plan.stage_count; ++stage) run_stage(plan, stage, no_neighbours);
+template <LaneKernel Kernel>
+void run_stages_alone(const SpigotPlan& plan) {
+    StageGate no_neighbours;
+    for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours);
 }
 
 // The stages in flight on several threads: each worker claims the next
 // stage as soon as it is free, so a thread that starts late or is held up
 // only takes fewer stages. Stage s waits for stage s − 1, which was claimed
 // before it and is being run; each stage has its own progress counter.
-struct stage_board {
+struct StageBoard {
     std::atomic<int> next_stage{0};
-    std::vector<stage_progress> progress;
+    std::vector<StageProgress> progress;
 };
 
-void run_worker(const spigot_plan& plan, stage_board& board) {
+template <LaneKernel Kernel>
+void run_worker(const SpigotPlan& plan, StageBoard& board) {
     for (;;) {
         const int stage = board.next_stage.fetch_add(1, std::memory_order_relaxed);
         if (stage >= plan.stage_count) return;
-        const stage_progress* upstream = stage == 0 ? nullptr : &board.progress[stage - 1];
-        const stage_gate gate(upstream, &board.progress[stage]);
-        run_stage(plan, stage, gate);
+        const StageProgress* upstream = stage == 0 ? nullptr : &board.progress[stage - 1];
+        StageGate gate(upstream, &board.progress[stage]);
+        run_stage<Kernel>(plan, stage, gate);
     }
 }
 
-enum class start_signal : int { wait, go, cancel };
+enum class StartSignal : int { wait, go, cancel };
 
 // The threads and the counters are all in place before the first pass:
 // the helpers wait for the signal. Should the counters or a thread not be
 // had, the calling thread does all the work alone.
-void run_stages_in_threads(const spigot_plan& plan, unsigned thread_count) {
-    stage_board board;
-    std::atomic<start_signal> signal{start_signal::wait};
+template <LaneKernel Kernel>
+void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count) {
+    StageBoard board;
+    std::atomic<StartSignal> signal{StartSignal::wait};
     std::vector<std::thread> helpers;
     const auto helper = [&] {
-        signal.wait(start_signal::wait, std::memory_order_acquire);
-        if (signal.load(std::memory_order_acquire) == start_signal::go) run_worker(plan, board);
+        signal.wait(StartSignal::wait, std::memory_order_acquire);
+        if (signal.load(std::memory_order_acquire) == StartSignal::go) run_worker<Kernel>(plan, board);
     };
     bool all_started = true;
     try {
-        board.progress = std::vector<stage_progress>(static_cast<std::size_t>(plan.stage_count));
+        board.progress = std::vector<StageProgress>(static_cast<std::size_t>(plan.stage_count));
         helpers.reserve(thread_count - 1);
         for (unsigned worker = 1; worker < thread_count; ++worker) helpers.emplace_back(helper);
     } catch (...) {
         all_started = false;
     }
-    signal.store(all_started ? start_signal::go : start_signal::cancel, std::memory_order_release);
+    signal.store(all_started ? StartSignal::go : StartSignal::cancel, std::memory_order_release);
     signal.notify_all();
-    if (all_started) run_worker(plan, board);
+    if (all_started) run_worker<Kernel>(plan, board);
     for (std::thread& thread : helpers) thread.join();
-    if (!all_started) run_stages_alone(plan);
+    if (!all_started) run_stages_alone<Kernel>(plan);
 }
+
+template <LaneKernel Kernel>
+void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count) {
+    const unsigned threads = thread_count_for(term_count, group_count, thread_count,
+                                              block_count_for(term_count, Kernel::lane_count));
+    const SpigotPlan plan = plan_for(digits, term_count, group_count, Kernel::lane_count, threads);
+    if (threads == 1) {
+        run_stages_alone<Kernel>(plan);
+    } else {
+        run_stages_in_threads<Kernel>(plan, threads);
+    }
+}
+
+bool vector_path_for(SpigotPath path) { return path != SpigotPath::portable && avx2_fma_available(); }
 
 }  // namespace
 
-bool spigot_path_supported(spigot_path path) {
-    return path != spigot_path::avx2_fma || avx2_fma_available();
-}
+bool spigot_path_supported(SpigotPath path) { return path != SpigotPath::avx2_fma || avx2_fma_available(); }
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count) {
-    const lane_kernel kernel = kernel_for(spigot_path::automatic);
-    return thread_count_for(term_count, group_count, thread_count,
-                            block_count_for(term_count, kernel.lane_count));
+    const int lane_count = vector_path_for(SpigotPath::automatic) ? Avx2FmaKernel::lane_count
+                                                                  : PortableKernel::lane_count;
+    return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count));
 }
 
-void evaluate_e_fast(std::span<double> digits, int term_count, int group_count,
-                     unsigned thread_count) {
-    evaluate_e_fast(digits, term_count, group_count, thread_count, spigot_path::automatic);
+void evaluate_e(std::span<double> digits, int term_count, int group_count) {
+    evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic);
 }
 
-void evaluate_e_fast(std::span<double> digits, int term_count, int group_count,
-                     unsigned thread_count, spigot_path path) {
+void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
+                     SpigotPath path) {
     // Without groups a pass only adds 1 to element 1: nothing to speed up.
-    if (term_count <= 0 || group_count <= 0) {
+    // Outside the exactness domain the reference is the answer.
+    const bool vector_path = vector_path_for(path);
+    if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
+        (!vector_path && !doubles_rounded_as_doubles)) {
         evaluate_e_straight(digits, term_count, group_count);
-        return;
-    }
-    const lane_kernel kernel = kernel_for(path);
-    const unsigned threads =
-        thread_count_for(term_count, group_count, thread_count,
-                         block_count_for(term_count, kernel.lane_count));
-    const spigot_plan plan = plan_for(digits, term_count, group_count, kernel, threads);
-    if (threads == 1) {
-        run_stages_alone(plan);
+    } else if (vector_path) {
+        evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count);
     } else {
-        run_stages_in_threads(plan, threads);
+        evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count);
     }
 }
 
