@@ -1,25 +1,25 @@
 // Exact quotient with a reciprocal rounded up. With c the smallest double
-// not below 1/k,
-//     q = floor(d·c)   rounded product, then rounded down.
-// 1/k <= c < (1/k)(1 + 2^−52), as doubles near 1/k are at most 2^−52·(1/k)
-// apart. Write d = q·k + r with 0 <= r <= k − 1. From below: d·c >= d/k >= q,
-// and q is a double, so the rounded product is not below q. From above:
-// d·c < d/k + (d/k)·2^−52 <= q + 1 − 1/k + 2.3·10^−9 for d/k < 10^7, and
-// rounding adds at most half an ulp, 1.0·10^−9 there; 1/k >= 7.3·10^−5 for
-// k <= 13527 (and above 3.3·10^−9 for any k below 3·10^8), so the product
-// stays below q + 1. Its floor is q. For k = 1 (the idle lanes) c = 1 and
-// the product is d itself.
+// not below 1/d,
+//     q = floor(n·c)   rounded product, then rounded down.
+// 1/d <= c < (1/d)(1 + 2^−52), as doubles near 1/d are at most 2^−52·(1/d)
+// apart. Write n = q·d + r with 0 <= r <= d − 1 and q < 10^7. From below:
+// n·c >= n/d >= q, and q is a double, so the rounded product is not below
+// q. From above: n·c < n/d + (n/d)·2^−52 <= q + 1 − 1/d + 2.3·10^−9, and
+// rounding adds at most half an ulp of a value below 2^24, 9.4·10^−10; as
+// d <= max_kernel_divisor < 1.83·10^8, 1/d > 5.4·10^−9 exceeds both, so the
+// product stays below q + 1 and its floor is q. (The argument holds for any
+// d below 3.1·10^8.) For d = 1 (the idle lanes) c = 1 and the product is n.
 //
-// c itself: 1/k rounded to nearest, raised to the next double when the fused
-// c·k − 1, which is exact in sign, shows it below 1/k.
+// c itself: 1/d rounded to nearest, raised to the next double when the fused
+// c·d − 1, which is exact in sign, shows it below 1/d.
 //
-// The steps per vector: product, floor, fused r = d − q·k, fused
-// d' = r·10^7 + x; the last one reads the quotient that the vector before it
+// The steps per vector: product, floor, fused r = n − q·d, fused
+// n' = r·10^7 + x; the last one reads the quotient that the vector before it
 // produced in the previous step.
-
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
 
+#include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/fixed_values.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -36,11 +36,13 @@ constexpr int vector_count = Avx2FmaKernel::vector_count;
 constexpr int lane_count = Avx2FmaKernel::lane_count;
 using Lanes = Avx2FmaKernel::Lanes;
 
-// Lane l of vector v carries pass l·vector_count + v. A quotient leaving
+// Lane l of vector v carries pair l·vector_count + v. A quotient leaving
 // vector v goes to vector v + 1 in the same lane, so within a step no
 // vector needs a shuffle; only the last vector's quotients move up one lane
 // into vector 0, and the one leaving its top lane has passed the whole block.
 constexpr int pass_in(int vector, int lane) { return lane * vector_count + vector; }
+
+static_assert(max_kernel_divisor < 3.1e8, "the quotient argument above");
 
 // The lanes in registers while a run lasts.
 struct VectorLanes {
@@ -127,7 +129,7 @@ CALCOLA_AVX2_FMA_INLINE void advance(VectorLanes& lanes, __m256d (&dividend)[vec
         remainder = next_remainder;
     }
     // Lanes [3, 0, 1, 2] of the last vector: its top lane, the block's last
-    // pass, comes down to lane 0, the others move up one lane.
+    // pair, comes down to lane 0, the others move up one lane.
     const __m256d moved = _mm256_permute4x64_pd(last_quotient, _MM_SHUFFLE(2, 1, 0, 3));
     const int finished = step - (lane_count - 1);
     if (all_lanes_busy || (finished >= 0 && finished < streamed_groups))

@@ -17,10 +17,10 @@ inline constexpr double exact_integer_limit = 9007199254740992.0;
 // The largest term count a request below 50000 gets (49999.5 and above).
 inline constexpr int max_term_count = 13527;
 
-// The largest divisor a kernel's quotient argument covers, and the largest
-// dividend it then meets: a remainder below the divisor times 10^7 plus a
-// group below 10^7.
-inline constexpr double max_kernel_divisor = max_term_count;
+// The largest divisor a kernel's quotient argument covers, k·(k − 1) for the
+// pair of passes k and k − 1, and the largest dividend it then meets: a
+// remainder below the divisor times 10^7 plus a group below 10^7.
+inline constexpr double max_kernel_divisor = double{max_term_count} * (max_term_count - 1);
 inline constexpr double max_kernel_dividend = max_kernel_divisor * fixed::group_base;
 static_assert(max_kernel_dividend < exact_integer_limit);
 

@@ -20,7 +20,7 @@ namespace calcola {
 namespace {
 
 // The automatic thread count. The vector lanes take about 0.2 ns per inner
-// step on one core, and starting a thread costs about as much as 400,000 of
+// step (one pair of passes over one group) on one core, and starting a thread costs about as much as 400,000 of
 // them, so T threads take about steps·(1/T + T/400,000) step times, least
 // at T = sqrt(steps/400,000). Below 2,000,000 steps (about 0.4 ms alone)
 // threads do not pay.
@@ -54,8 +54,13 @@ struct SpigotPlan {
     int stage_count;
 };
 
+// The passes K, K − 1, ... 1 in pairs (k, k − 1) from the top; for an odd K
+// the last pass, k = 1, is left over.
+int pair_count_of(int term_count) { return term_count / 2; }
+
 int block_count_for(int term_count, int lane_count) {
-    return term_count <= 0 ? 0 : (term_count + lane_count - 1) / lane_count;
+    const int pairs = pair_count_of(term_count);
+    return pairs <= 0 ? 0 : (pairs + lane_count - 1) / lane_count;
 }
 
 // The cores this process may run on: a restricted CPU set (taskset, a
@@ -97,41 +102,54 @@ SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, i
     return plan;
 }
 
-// One block's passes: k = K − b·L down to K − b·L − L + 1 (L lanes); lanes
-// past k = 1 get the divisor 1 and stay idle.
+// One block's pairs: pair i of the evaluation takes the passes k = K − 2i
+// and k − 1, and its lane the divisor k·(k − 1); block b has the pairs
+// b·L .. b·L + L − 1 (L lanes). Lanes past the last pair get the divisor 1
+// and stay idle.
 struct BlockTables {
-    int pass_count;
-    double divisors[max_pass_lanes];
+    int pair_count;
+    double larger_divisors[max_pass_lanes];  // k of each pair
+    double divisors[max_pass_lanes];         // k·(k − 1)
     double carries[max_pass_lanes];
 };
 
 void fill_tables(const SpigotPlan& plan, int lane_count, int block, BlockTables& tables) {
-    const int first_divisor = plan.term_count - block * lane_count;
-    tables.pass_count = std::min(lane_count, first_divisor);
+    const int first_pair = block * lane_count;
+    tables.pair_count = std::min(lane_count, pair_count_of(plan.term_count) - first_pair);
     for (int p = 0; p < lane_count; ++p) {
-        tables.divisors[p] = p < tables.pass_count ? first_divisor - p : 1.0;
+        const double k = plan.term_count - 2 * (first_pair + p);
+        tables.larger_divisors[p] = p < tables.pair_count ? k : 1.0;
+        tables.divisors[p] = p < tables.pair_count ? k * (k - 1) : 1.0;
         tables.carries[p] = 0.0;
     }
 }
 
-// Element 1 for each pass of the block, in pass order, with the operations
-// of the straight evaluation: the division without an incoming remainder,
-// and the 1 added at the end of the pass (nothing else touches element 1
-// in between). Leaves each pass's remainder in the carries.
+// Element 1 for each pair of the block, in pair order: k added, the division
+// by k·(k − 1) without an incoming remainder, then 1 added (nothing else
+// touches element 1 in between). Leaves each pair's remainder in the carries.
 void divide_integer_part(double* digits, BlockTables& tables) {
     double integer_part = digits[1];
-    for (int p = 0; p < tables.pass_count; ++p) {
-        const double quotient = std::floor(integer_part / tables.divisors[p]);
-        tables.carries[p] = integer_part - quotient * tables.divisors[p];
+    for (int p = 0; p < tables.pair_count; ++p) {
+        const double dividend = integer_part + tables.larger_divisors[p];
+        const double quotient = std::floor(dividend / tables.divisors[p]);
+        tables.carries[p] = dividend - quotient * tables.divisors[p];
         integer_part = quotient + 1.0;
     }
     digits[1] = integer_part;
 }
 
-// The sink receives each pass's last remainder times 10^7, in pass order.
+// The sink receives the remainders of both passes of each pair times 10^7,
+// in pass order, as in the straight evaluation: R mod k from the pass for k,
+// then floor(R/k) from the pass for k − 1, R being the pair's remainder.
 void add_to_sink(double* sink, const BlockTables& tables) {
     double value = *sink;
-    for (int p = 0; p < tables.pass_count; ++p) value = tables.carries[p] * fixed::group_base + value;
+    for (int p = 0; p < tables.pair_count; ++p) {
+        const double k = tables.larger_divisors[p];
+        const double second = std::floor(tables.carries[p] / k);
+        const double first = tables.carries[p] - second * k;
+        value = first * fixed::group_base + value;
+        value = second * fixed::group_base + value;
+    }
     *sink = value;
 }
 
@@ -244,6 +262,7 @@ void evaluate_with(std::span<double> digits, int term_count, int group_count, un
     } else {
         run_stages_in_threads<Kernel>(plan, threads);
     }
+    if (term_count % 2 == 1) digits[1] = digits[1] + 1.0;  // the lone pass k = 1
 }
 
 bool vector_path_for(SpigotPath path) { return path != SpigotPath::portable && avx2_fma_available(); }

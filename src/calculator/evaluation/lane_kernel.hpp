@@ -4,47 +4,60 @@
 
 namespace calcola {
 
-// The lanes of the fast evaluation: one block of consecutive passes that
+// The lanes of the fast evaluation: one block of consecutive pass pairs that
 // streams along the groups A(2) .. A(M) as a skewed wavefront.
 //
-// In the straight evaluation, element j meets two operations in each pass,
-// in this order: at step j − 1 it becomes r·10^7 + x (x its value from the
-// pass before, r the remainder of element j − 1), at step j that dividend d
-// is divided by k, leaving the quotient q in it and the remainder d − q·k
-// for element j + 1. So a pass is a transducer with one remainder as its
-// state, and it can take element j as soon as the pass before it has left
-// its quotient there: a block of L passes holds L elements in flight, pass
-// p of the block working on group t − p at step t, and blocks follow each
-// other along the array. Each element still meets the same operations on
-// the same values in the same order as in the straight evaluation, only
-// earlier.
+// Two passes in one. Let W be the whole number that elements 1 .. M spell
+// in base B = 10^7 and C = B^(M−1), the 1 in element 1. The pass for k
+// leaves floor(W/k) + C in them, with the groups A(2) .. A(M) in 0 .. B − 1
+// (each a quotient by k of a dividend below k·B), and sends W mod k times B
+// to the sink. As floor(W/k) + C = floor((W + k·C)/k) and
+// floor(floor(X/k)/(k − 1)) = floor(X/(k(k − 1))), the passes for k and
+// k − 1 together leave floor(X/d) + C with X = W + k·C and d = k(k − 1):
+// add k to element 1, divide by d, add 1 to element 1. The groups are
+// again the digits in 0 .. B − 1 of that number, which are unique, so every
+// element ends as after the two passes. The sink: with R = X mod d, the
+// first pass's remainder is W mod k = R mod k (k divides both k·C and d),
+// and the second one's is floor(X/k) mod (k − 1) = floor(R/k), since
+// floor(X/k) = (k − 1)·floor(X/d) + floor(R/k) and floor(R/k) <= k − 2. The
+// caller adds both to the sink, in pass order, as the straight evaluation
+// does. A lone last pass, k = 1, only adds 1 to element 1.
 //
-// What a kernel leaves to the caller: element 1 (the integer part, divided
-// without a remainder coming in and increased by 1 after each pass) and the
-// sink A(M+1) (never divided; it receives r·10^7 from each pass, in pass
-// order). The caller runs both in plain pass order, element 1 before the
-// block streams, the sink after.
+// The wavefront. In one pair, element j meets two operations, in this
+// order: at step j − 1 it becomes r·B + x (x its value from the pair
+// before, r the remainder of element j − 1), at step j that dividend is
+// divided by d, leaving the quotient q in it and the remainder for element
+// j + 1. So a pair is a transducer with one remainder as its state, and it
+// can take element j as soon as the pair before it has left its quotient
+// there: a block of L lanes, each one pair, holds L elements in flight, lane
+// p working on group t − p at step t, and blocks follow each other along the
+// array.
+//
+// What a kernel leaves to the caller: element 1 (divided without a
+// remainder coming in, k added before and 1 after) and the sink A(M+1)
+// (never divided). The caller runs both in plain pair order, element 1
+// before the block streams, the sink after.
 //
 // Exact quotients. Every dividend a kernel divides is a whole number below
-// k·10^7: the group x is below 10^7 (a quotient of the pass before, or the
-// initial 0), the remainder below k. A kernel replaces the division by a
-// multiplication by a reciprocal of k and a rounding to a whole number, each
-// kernel with its own argument that the result is exactly floor(d/k) for
-// every divisor up to `max_kernel_divisor`; the remainder d − q·k and the
-// next dividend r·10^7 + x are then whole numbers below 2^53 and so exact in
-// doubles, fused or not. floor(d/k) of the straight evaluation is the same
-// exact quotient, so both evaluations produce the same bits, zeros included
-// (+0 in both, as every value is non-negative).
+// d·B <= max_kernel_dividend < 2^53 (exact_domain.hpp): the group x is below
+// B (a quotient of the pair before, or the initial 0), the remainder below
+// d. A kernel replaces the division by a multiplication by a reciprocal of d
+// and a rounding to a whole number, each kernel with its own argument that
+// the result is exactly floor(n/d) for every divisor up to
+// `max_kernel_divisor`; the remainder n − q·d and the next dividend r·B + x
+// are then whole numbers below 2^53 and so exact in doubles, fused or not.
+// Every value is non-negative, so zeros are +0 as in the straight
+// evaluation.
 
 // The most lanes any kernel uses: the size of the per-block tables.
 inline constexpr int max_pass_lanes = 64;
 
-// One block of passes as a kernel sees it.
+// One block of pass pairs as a kernel sees it.
 struct PassBlock {
     double* digits;          // the digit array, indices 0 .. group_count + 1
     int group_count;         // M >= 2; the kernel streams indices 2 .. M
-    const double* divisors;  // lane_count divisors in pass order; 1 in lanes past the last pass
-    double* carries;         // in: each pass's remainder after element 1; out: after element M
+    const double* divisors;  // lane_count divisors d in pair order; 1 in lanes past the last pair
+    double* carries;         // in: each pair's remainder after element 1; out: after element M
 };
 
 // A kernel streams a block in pieces: `run` may be called again and again,
@@ -64,7 +77,7 @@ concept LaneKernel = requires(typename Kernel::Lanes& lanes, const PassBlock& bl
     // the caller guarantees final, and returns the highest index that the
     // block has finished (1 while it has finished no group).
     { Kernel::run(lanes, block, readable) } -> std::same_as<int>;
-    // Once the block has finished index M: each pass's remainder into
+    // Once the block has finished index M: each pair's remainder into
     // `block.carries`.
     { Kernel::finish(lanes, block) } -> std::same_as<void>;
 };

@@ -1,21 +1,24 @@
-// Exact quotient without a rounding instruction. With c = 1/k rounded to
-// nearest and the offset h = 0.5 − k/2 (exact, as k is whole),
-//     u = (d + h)·c        then  q = (u + 1.5·2^52) − 1.5·2^52.
-// d + h is exact: a whole number for odd k, a half-integer for even k, below
-// 2^38 either way. Writing d = q·k + r with 0 <= r < k, the exact value
-// (d + h)/k = q − 1/2 + (r + 1/2)/k lies within 1/2 − 1/(2k) of q, so q is
-// its nearest whole number with a margin of 1/(2k) >= 3.6·10^−5 (k <= 13527).
-// The computed u differs from it by at most |u|·2^−53 for c and half an ulp
-// of u for the product, together below 2.1·10^−9 for |u| < 10^7: u still
-// rounds to q, never to a tie. Adding 1.5·2^52 rounds to a whole number (the
-// spacing of doubles there is 1) and subtracting it again is exact, giving
-// q; a zero quotient comes out as +0, as the straight floor gives it. Fusing
-// the product with the addition only removes a rounding, which keeps the
+// Exact quotient without a rounding instruction. With c = 1/d rounded to
+// nearest and the offset h = 0.5 − d/2 (exact, as d is whole),
+//     u = (n + h)·c        then  q = (u + 1.5·2^52) − 1.5·2^52.
+// n + h is exact: a whole number for odd d, a half-integer for even d,
+// below 2^51 either way. Writing n = q·d + r with 0 <= r < d and q < 10^7,
+// the exact value (n + h)/d = q − 1/2 + (r + 1/2)/d lies within
+// 1/2 − 1/(2d) of q, so q is its nearest whole number with a margin of
+// 1/(2d) > 2.7·10^−9 (d <= max_kernel_divisor < 1.83·10^8). The computed u
+// differs from it by at most |u|·2^−53 for c and half an ulp of u for the
+// product, together below 2.1·10^−9 for |u| < 10^7: u still rounds to q,
+// never to a tie. Adding 1.5·2^52 rounds to a whole number (the spacing of
+// doubles there is 1) and subtracting it again is exact, giving q; a zero
+// quotient comes out as +0, as the straight floor gives it. Fusing the
+// product with the addition only removes a rounding, which keeps the
 // argument; the arithmetic must not be reassociated (no fast-math), and
-// every operation must be rounded to a double (FLT_EVAL_METHOD == 0).
+// every operation must be rounded to a double (FLT_EVAL_METHOD == 0, which
+// the evaluation's entry checks).
 
 #include "calculator/evaluation/portable_kernel.hpp"
 
+#include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/fixed_values.hpp"
 
 namespace calcola {
@@ -25,7 +28,9 @@ constexpr int lane_count = PortableKernel::lane_count;
 constexpr double rounding_shift = 6755399441055744.0;  // 1.5·2^52
 using Lanes = PortableKernel::Lanes;
 
-// Lane p takes its pending group: one step of its pass.
+static_assert(max_kernel_divisor < 1.83e8, "the quotient argument above");
+
+// Lane p takes its pending group: one step of its pair.
 inline void divide_in_lane(Lanes& lanes, int p) {
     const double dividend = lanes.carry[p] * fixed::group_base + lanes.pending[p];
     const double estimate = (dividend + lanes.offset[p]) * lanes.reciprocal[p];
