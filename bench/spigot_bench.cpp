@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "calculator/evaluation/fast_spigot.hpp"
@@ -83,6 +84,27 @@ void fast_portable(benchmark::State& state) {
         });
 }
 
+// The largest request on a chosen number of threads, from 1 to the cores:
+// where the automatic count should lie.
+void fast_on_threads(benchmark::State& state) {
+    const Request& r = requests[std::size(requests) - 1];
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    std::vector<double> digits(static_cast<std::size_t>(r.group_count) + 2);
+    for (auto _ : state) {
+        prepare(digits);
+        evaluate_e_fast(digits, r.term_count, r.group_count, threads, SpigotPath::automatic);
+        benchmark::DoNotOptimize(digits.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("N=" + std::to_string(r.decimals));
+    state.counters["threads_used"] = spigot_thread_count(r.term_count, r.group_count, threads);
+}
+
+void each_thread_count(benchmark::internal::Benchmark* bench) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bench->DenseRange(1, cores)->Unit(benchmark::kMillisecond);
+}
+
 void each_request(benchmark::internal::Benchmark* bench) {
     bench->DenseRange(0, static_cast<int>(std::size(requests)) - 1)->Unit(benchmark::kMillisecond);
 }
@@ -91,6 +113,7 @@ BENCHMARK(straight)->Apply(each_request);
 BENCHMARK(fast)->Apply(each_request)->UseRealTime();
 BENCHMARK(fast_one_thread)->Apply(each_request);
 BENCHMARK(fast_portable)->Apply(each_request)->UseRealTime();
+BENCHMARK(fast_on_threads)->Apply(each_thread_count)->UseRealTime();
 
 }  // namespace
 }  // namespace calcola

@@ -26,6 +26,8 @@
 
 #include <immintrin.h>
 
+#include <utility>
+
 #define CALCOLA_AVX2_FMA __attribute__((target("avx2,fma")))
 #define CALCOLA_AVX2_FMA_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
 
@@ -109,7 +111,22 @@ CALCOLA_AVX2_FMA_INLINE __m256d quotient_of(const VectorLanes& lanes, __m256d di
 
 // The vectors go from the last to the first, so that each new dividend is
 // formed as soon as the quotient it takes in is known, and few values are
-// live at once: the dividends and one quotient and remainder pair.
+// live at once: the dividends and one quotient and remainder pair. The
+// recursion spells the vectors out with constant indices before the
+// compiler places the dividends, so they stay in registers.
+template <bool all_lanes_busy, int v>
+CALCOLA_AVX2_FMA_INLINE void advance_vectors(VectorLanes& lanes, __m256d (&dividend)[vector_count],
+                                             __m256d& remainder, __m256d now, __m256d past_last) {
+    if constexpr (v >= 1) {
+        const __m256d quotient = quotient_of(lanes, dividend[v - 1], v - 1);
+        const __m256d next_remainder =
+            remainder_of<all_lanes_busy>(lanes, dividend[v - 1], quotient, v - 1, now, past_last);
+        dividend[v] = _mm256_fmadd_pd(remainder, _mm256_set1_pd(fixed::group_base), quotient);
+        remainder = next_remainder;
+        advance_vectors<all_lanes_busy, v - 1>(lanes, dividend, remainder, now, past_last);
+    }
+}
+
 template <bool all_lanes_busy>
 CALCOLA_AVX2_FMA_INLINE void advance(VectorLanes& lanes, __m256d (&dividend)[vector_count], double* groups,
                                      int streamed_groups, int step) {
@@ -121,13 +138,7 @@ CALCOLA_AVX2_FMA_INLINE void advance(VectorLanes& lanes, __m256d (&dividend)[vec
     const __m256d last_quotient = quotient_of(lanes, dividend[last], last);
     __m256d remainder =
         remainder_of<all_lanes_busy>(lanes, dividend[last], last_quotient, last, now, past_last);
-    for (int v = last; v >= 1; --v) {
-        const __m256d quotient = quotient_of(lanes, dividend[v - 1], v - 1);
-        const __m256d next_remainder =
-            remainder_of<all_lanes_busy>(lanes, dividend[v - 1], quotient, v - 1, now, past_last);
-        dividend[v] = _mm256_fmadd_pd(remainder, base, quotient);
-        remainder = next_remainder;
-    }
+    advance_vectors<all_lanes_busy, last>(lanes, dividend, remainder, now, past_last);
     // Lanes [3, 0, 1, 2] of the last vector: its top lane, the block's last
     // pair, comes down to lane 0, the others move up one lane.
     const __m256d moved = _mm256_permute4x64_pd(last_quotient, _MM_SHUFFLE(2, 1, 0, 3));
@@ -140,10 +151,22 @@ CALCOLA_AVX2_FMA_INLINE void advance(VectorLanes& lanes, __m256d (&dividend)[vec
     dividend[0] = _mm256_fmadd_pd(remainder, base, _mm256_blend_pd(moved, next_group, 1));
 }
 
+template <std::size_t... v>
+CALCOLA_AVX2_FMA_INLINE void copy_vectors(const __m256d (&from)[vector_count], __m256d (&to)[vector_count],
+                                          std::index_sequence<v...>) {
+    ((to[v] = from[v]), ...);
+}
+
+// The dividends stay in registers for the whole stretch: a local copy
+// taken and given back with constant indices only.
 template <bool all_lanes_busy>
-CALCOLA_AVX2_FMA void run_steps(VectorLanes& lanes, __m256d (&dividend)[vector_count], double* groups,
+CALCOLA_AVX2_FMA void run_steps(VectorLanes& lanes, __m256d (&dividend_state)[vector_count], double* groups,
                                 int streamed_groups, int begin, int end) {
+    constexpr auto each_vector = std::make_index_sequence<vector_count>{};
+    __m256d dividend[vector_count];
+    copy_vectors(dividend_state, dividend, each_vector);
     for (int step = begin; step < end; ++step) advance<all_lanes_busy>(lanes, dividend, groups, streamed_groups, step);
+    copy_vectors(dividend, dividend_state, each_vector);
 }
 
 CALCOLA_AVX2_FMA int run_lanes(Lanes& state, const PassBlock& block, int readable) {

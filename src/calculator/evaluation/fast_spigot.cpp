@@ -1,9 +1,8 @@
 #include "calculator/evaluation/fast_spigot.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -11,39 +10,39 @@
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
+#include "calculator/evaluation/free_cores.hpp"
+#include "calculator/evaluation/pair_tables.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/stage_gate.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
-#include "calculator/fixed_values.hpp"
 
 namespace calcola {
 namespace {
 
-// The automatic thread count. The vector lanes take about 0.2 ns per inner
-// step (one pair of passes over one group) on one core, and starting a thread costs about as much as 400,000 of
-// them, so T threads take about steps·(1/T + T/400,000) step times, least
-// at T = sqrt(steps/400,000). Below 2,000,000 steps (about 0.4 ms alone)
-// threads do not pay.
+// The automatic thread count. A lane step (one pair of passes over one
+// group) takes about 0.17 ns on one core with the vector lanes, and a
+// thread costs about as much as 200,000 of them to start and to hand the
+// array on, so T threads take about steps·(1/T + T/200,000) step times,
+// least at T = sqrt(steps/200,000). Below 2,000,000 steps (about 0.35 ms
+// alone) threads do not pay.
 constexpr std::int64_t steps_for_threads = 2'000'000;
-constexpr double steps_per_thread_start = 400'000.0;
+constexpr double steps_per_thread = 200'000.0;
 
 // A stage runs this many blocks at most, interleaved along the array.
 constexpr int max_blocks_per_stage = 16;
-// With threads, stages are made small enough that each worker gets about
-// this many, so that the workers finish close together.
-constexpr int stages_per_worker = 4;
-// A stage lets its first block read this many more groups per round; the
-// other blocks follow as far as the block before them has come. Near the end
-// of the array the rounds get shorter: the stage after this one can finish
-// only after this one has, so each stage's tail adds to the whole run.
-constexpr int groups_per_round = 256;
-constexpr int groups_per_final_round = 32;
-constexpr int final_stretch = 1024;
+// With threads, the blocks are shared out as this many stages per thread,
+// claimed in turn: a thread that starts late takes fewer.
+constexpr int stages_per_worker = 1;
+// A stage's first block reads at least this many more groups per round
+// (fewer only at the end of the array) and at most the larger count: short
+// rounds let the stage after it follow closely, long ones pay for the wait.
+constexpr int min_groups_per_round = 32;
+constexpr int max_groups_per_round = 256;
 // Doubles in a cache line: a stage stays this far behind the one before it
 // while that one is still writing, so their cores do not take turns at a line.
 constexpr int sharing_margin = 8;
 
-// The shares of the work: blocks of lane_count consecutive passes, runs of
+// The shares of the work: blocks of lane_count consecutive pairs, runs of
 // blocks_per_stage blocks as stages.
 struct SpigotPlan {
     double* digits;
@@ -54,110 +53,51 @@ struct SpigotPlan {
     int stage_count;
 };
 
-// The passes K, K − 1, ... 1 in pairs (k, k − 1) from the top; for an odd K
-// the last pass, k = 1, is left over.
-int pair_count_of(int term_count) { return term_count / 2; }
-
 int block_count_for(int term_count, int lane_count) {
     const int pairs = pair_count_of(term_count);
     return pairs <= 0 ? 0 : (pairs + lane_count - 1) / lane_count;
-}
-
-// The cores this process may run on: a restricted CPU set (taskset, a
-// container) counts, not only the machine's. Asking the system costs a file
-// read; the answer is kept.
-unsigned core_count() {
-    static const unsigned cores = [] {
-        cpu_set_t allowed;
-        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-            return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
-        }
-        return std::max(1u, std::thread::hardware_concurrency());
-    }();
-    return cores;
 }
 
 unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count) {
     if (term_count <= 0 || group_count <= 0 || requested == 1) return 1;
     unsigned wanted = requested;
     if (wanted == 0) {
-        const std::int64_t steps = std::int64_t{term_count} * group_count;
-        wanted = steps < steps_for_threads
-                     ? 1
-                     : static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / steps_per_thread_start));
+        const std::int64_t steps = std::int64_t{pair_count_of(term_count)} * group_count;
+        if (steps < steps_for_threads) return 1;
+        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / steps_per_thread)),
+                          idle_core_count());
     }
     const unsigned blocks = static_cast<unsigned>(std::max(block_count, 1));
-    return std::max(1u, std::min({wanted, core_count(), blocks}));
+    return std::max(1u, std::min({wanted, allowed_core_count(), blocks}));
 }
 
 SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, int lane_count,
                     unsigned thread_count) {
     SpigotPlan plan{digits.data(), term_count, group_count, 0, 0, 0};
     plan.block_count = block_count_for(term_count, lane_count);
-    const int per_stage = thread_count == 1
-                              ? max_blocks_per_stage
-                              : plan.block_count / static_cast<int>(thread_count * stages_per_worker);
+    const int stages = static_cast<int>(thread_count) * stages_per_worker;
+    const int per_stage = thread_count == 1 ? max_blocks_per_stage : (plan.block_count + stages - 1) / stages;
     plan.blocks_per_stage = std::clamp(per_stage, 1, max_blocks_per_stage);
     plan.stage_count = (plan.block_count + plan.blocks_per_stage - 1) / plan.blocks_per_stage;
     return plan;
 }
 
-// One block's pairs: pair i of the evaluation takes the passes k = K − 2i
-// and k − 1, and its lane the divisor k·(k − 1); block b has the pairs
-// b·L .. b·L + L − 1 (L lanes). Lanes past the last pair get the divisor 1
-// and stay idle.
-struct BlockTables {
-    int pair_count;
-    double larger_divisors[max_pass_lanes];  // k of each pair
-    double divisors[max_pass_lanes];         // k·(k − 1)
-    double carries[max_pass_lanes];
-};
-
-void fill_tables(const SpigotPlan& plan, int lane_count, int block, BlockTables& tables) {
-    const int first_pair = block * lane_count;
-    tables.pair_count = std::min(lane_count, pair_count_of(plan.term_count) - first_pair);
-    for (int p = 0; p < lane_count; ++p) {
-        const double k = plan.term_count - 2 * (first_pair + p);
-        tables.larger_divisors[p] = p < tables.pair_count ? k : 1.0;
-        tables.divisors[p] = p < tables.pair_count ? k * (k - 1) : 1.0;
-        tables.carries[p] = 0.0;
-    }
-}
-
-// Element 1 for each pair of the block, in pair order: k added, the division
-// by k·(k − 1) without an incoming remainder, then 1 added (nothing else
-// touches element 1 in between). Leaves each pair's remainder in the carries.
-void divide_integer_part(double* digits, BlockTables& tables) {
-    double integer_part = digits[1];
-    for (int p = 0; p < tables.pair_count; ++p) {
-        const double dividend = integer_part + tables.larger_divisors[p];
-        const double quotient = std::floor(dividend / tables.divisors[p]);
-        tables.carries[p] = dividend - quotient * tables.divisors[p];
-        integer_part = quotient + 1.0;
-    }
-    digits[1] = integer_part;
-}
-
-// The sink receives the remainders of both passes of each pair times 10^7,
-// in pass order, as in the straight evaluation: R mod k from the pass for k,
-// then floor(R/k) from the pass for k − 1, R being the pair's remainder.
-void add_to_sink(double* sink, const BlockTables& tables) {
-    double value = *sink;
-    for (int p = 0; p < tables.pair_count; ++p) {
-        const double k = tables.larger_divisors[p];
-        const double second = std::floor(tables.carries[p] / k);
-        const double first = tables.carries[p] - second * k;
-        value = first * fixed::group_base + value;
-        value = second * fixed::group_base + value;
-    }
-    *sink = value;
+// The groups that the first block of a stage may read in its next round,
+// `readable` being what it has read so far: at least a short round more,
+// and as much more as the upstream has finished, up to a long round.
+int next_readable(int readable, int group_count, StageGate& gate) {
+    const int m = group_count;
+    const int wanted = std::min(readable + min_groups_per_round, m);
+    const int available = gate.wait_until_finished(wanted < m ? wanted + sharing_margin : m);
+    const int usable = available >= m ? m : available - sharing_margin;
+    return std::min({usable, readable + max_groups_per_round, m});
 }
 
 // The blocks of a stage stream the groups in rounds: the first block takes
 // what the upstream stage has finished, every later block what the block
 // before it has finished.
 template <LaneKernel Kernel>
-void stream_stage(const SpigotPlan& plan, BlockTables* tables, int block_count, StageGate& gate) {
+void stream_stage(const SpigotPlan& plan, PairTables* tables, int block_count, StageGate& gate) {
     const int m = plan.group_count;
     typename Kernel::Lanes lanes[max_blocks_per_stage];
     PassBlock blocks[max_blocks_per_stage];
@@ -165,15 +105,12 @@ void stream_stage(const SpigotPlan& plan, BlockTables* tables, int block_count, 
         blocks[b] = {plan.digits, m, tables[b].divisors, tables[b].carries};
         Kernel::start(lanes[b], blocks[b]);
     }
-    int target = 1;
-    for (int finished = 1; finished < m;) {
-        const int previous_target = target;
-        const int round = m - target > final_stretch ? groups_per_round : groups_per_final_round;
-        target = std::min(target + round, m);
-        gate.wait_until_finished(target < m ? std::min(target + sharing_margin, m) : m);
+    for (int readable = 1, finished = 1; finished < m;) {
+        const int previous = readable;
+        readable = next_readable(readable, m, gate);
         // The new groups come from another core: fetch their lines together.
-        for (int i = previous_target + 1; i <= target; i += sharing_margin) __builtin_prefetch(plan.digits + i, 1);
-        finished = target;
+        for (int i = previous + 1; i <= readable; i += sharing_margin) __builtin_prefetch(plan.digits + i, 1);
+        finished = readable;
         for (int b = 0; b < block_count; ++b) finished = Kernel::run(lanes[b], blocks[b], finished);
         gate.publish_finished(finished);
     }
@@ -184,8 +121,9 @@ template <LaneKernel Kernel>
 void run_stage(const SpigotPlan& plan, int stage, StageGate& gate) {
     const int first_block = stage * plan.blocks_per_stage;
     const int block_count = std::min(plan.blocks_per_stage, plan.block_count - first_block);
-    BlockTables tables[max_blocks_per_stage];
-    for (int b = 0; b < block_count; ++b) fill_tables(plan, Kernel::lane_count, first_block + b, tables[b]);
+    PairTables tables[max_blocks_per_stage];
+    for (int b = 0; b < block_count; ++b)
+        fill_pair_tables(plan.term_count, Kernel::lane_count, first_block + b, tables[b]);
     const int m = plan.group_count;
 
     gate.wait_until_finished(1);
@@ -208,48 +146,69 @@ void run_stages_alone(const SpigotPlan& plan) {
 // only takes fewer stages. Stage s waits for stage s − 1, which was claimed
 // before it and is being run; each stage has its own progress counter.
 struct StageBoard {
-    std::atomic<int> next_stage{0};
+    SpigotPlan plan;
+    unsigned thread_count;
     std::vector<StageProgress> progress;
+    std::atomic<int> next_stage{0};
 };
 
 template <LaneKernel Kernel>
-void run_worker(const SpigotPlan& plan, StageBoard& board) {
-    for (;;) {
-        const int stage = board.next_stage.fetch_add(1, std::memory_order_relaxed);
-        if (stage >= plan.stage_count) return;
+void run_worker(StageBoard& board, unsigned worker);
+
+// Starting a thread costs its creator tens of microseconds, so the workers
+// start each other as a binary tree, worker w creating 2w and 2w + 1 (the
+// calling thread is worker 1), and each waits for its own two at the end. A
+// thread that cannot be had (no memory for its stack, a thread limit) is
+// left out with the ones it would have created: the others take its stages.
+class WorkerTree {
+  public:
+    template <LaneKernel Kernel>
+    void start_children(StageBoard& board, unsigned worker) {
+        for (const unsigned child : {2 * worker, 2 * worker + 1}) {
+            if (child > board.thread_count) return;
+            try {
+                children_[count_] = std::thread(run_worker<Kernel>, std::ref(board), child);
+                ++count_;
+            } catch (...) {
+                return;
+            }
+        }
+    }
+    ~WorkerTree() {
+        for (int c = 0; c < count_; ++c) children_[c].join();
+    }
+
+  private:
+    std::thread children_[2];
+    int count_ = 0;
+};
+
+template <LaneKernel Kernel>
+void run_worker(StageBoard& board, unsigned worker) {
+    // The first stage is claimed before the children are created, so that
+    // the calling thread starts on stage 0 at once.
+    int stage = board.next_stage.fetch_add(1, std::memory_order_relaxed);
+    WorkerTree children;
+    children.start_children<Kernel>(board, worker);
+    for (; stage < board.plan.stage_count; stage = board.next_stage.fetch_add(1, std::memory_order_relaxed)) {
         const StageProgress* upstream = stage == 0 ? nullptr : &board.progress[stage - 1];
         StageGate gate(upstream, &board.progress[stage]);
-        run_stage<Kernel>(plan, stage, gate);
+        run_stage<Kernel>(board.plan, stage, gate);
     }
 }
 
-enum class StartSignal : int { wait, go, cancel };
-
-// The threads and the counters are all in place before the first pass:
-// the helpers wait for the signal. Should the counters or a thread not be
-// had, the calling thread does all the work alone.
+// The plan and the counters are in place before the first pass; without
+// the counters the calling thread runs everything alone.
 template <LaneKernel Kernel>
 void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count) {
-    StageBoard board;
-    std::atomic<StartSignal> signal{StartSignal::wait};
-    std::vector<std::thread> helpers;
-    const auto helper = [&] {
-        signal.wait(StartSignal::wait, std::memory_order_acquire);
-        if (signal.load(std::memory_order_acquire) == StartSignal::go) run_worker<Kernel>(plan, board);
-    };
-    bool all_started = true;
+    StageBoard board{plan, thread_count, {}, {}};
     try {
         board.progress = std::vector<StageProgress>(static_cast<std::size_t>(plan.stage_count));
-        helpers.reserve(thread_count - 1);
-        for (unsigned worker = 1; worker < thread_count; ++worker) helpers.emplace_back(helper);
     } catch (...) {
-        all_started = false;
+        run_stages_alone<Kernel>(plan);
+        return;
     }
-    signal.store(all_started ? StartSignal::go : StartSignal::cancel, std::memory_order_release);
-    signal.notify_all();
-    if (all_started) run_worker<Kernel>(plan, board);
-    for (std::thread& thread : helpers) thread.join();
-    if (!all_started) run_stages_alone<Kernel>(plan);
+    run_worker<Kernel>(board, 1);
 }
 
 template <LaneKernel Kernel>

@@ -1,53 +1,63 @@
 #pragma once
 
 #include <atomic>
-#include <thread>
+#include <limits>
 
 namespace calcola {
 
 // How far one stage has come: the highest digit-array index whose final
 // value for that stage is written; 0 before it has finished any. A cache
-// line of its own, as another core polls it.
+// line of its own, as another core reads it.
 struct alignas(64) StageProgress {
     std::atomic<int> finished{0};
 };
 
-// The two neighbours of one stage (a run of blocks of passes on one thread)
+// The two neighbours of one stage (a run of blocks of pairs on one thread)
 // in the wavefront. A stage may read an element only once the stage before
 // it has finished that element, and it announces the elements that it has
 // finished to the stage after it. Without an upstream (the first stage, or
 // a single thread) waiting is free; without an own counter publishing is.
+//
+// A wait spins only for about the time a neighbour takes to finish a short
+// round, then sleeps until the upstream publishes: a stage whose upstream
+// has been held up, or shares its core, takes no processor time meanwhile.
 class StageGate {
   public:
     StageGate() = default;
     StageGate(const StageProgress* upstream, StageProgress* own) : upstream_(upstream), own_(own) {}
 
-    // Returns once the upstream stage has finished digit-array index `index`.
-    void wait_until_finished(int index) {
-        if (upstream_ == nullptr) return;
-        for (unsigned spins = 0; seen_ < index; ++spins) {
-            if (spins > 0) pause(spins);
+    // Returns once the upstream stage has finished digit-array index
+    // `index`, with the highest index that it is known to have finished
+    // (the largest int when there is no upstream).
+    int wait_until_finished(int index) {
+        if (upstream_ == nullptr) return std::numeric_limits<int>::max();
+        for (int spin = 0; seen_ < index && spin < spin_limit; ++spin) {
+            if (spin > 0) pause();
             seen_ = upstream_->finished.load(std::memory_order_acquire);
         }
+        while (seen_ < index) {
+            upstream_->finished.wait(seen_, std::memory_order_acquire);
+            seen_ = upstream_->finished.load(std::memory_order_acquire);
+        }
+        return seen_;
     }
 
-    // Announces that this stage has finished every index up to `index`.
+    // Announces that this stage has finished every index up to `index`,
+    // waking the downstream stage if it sleeps.
     void publish_finished(int index) {
-        if (own_ != nullptr) own_->finished.store(index, std::memory_order_release);
+        if (own_ == nullptr) return;
+        own_->finished.store(index, std::memory_order_release);
+        own_->finished.notify_one();
     }
 
   private:
-    // A short spin keeps the hand-over between neighbours fast; after that
-    // the thread gives its core away, so that more threads than free cores
-    // slow the evaluation down instead of stalling it.
-    static void pause(unsigned spins) {
-        if (spins < 256) {
+    // About 50 µs of pauses.
+    static constexpr int spin_limit = 2048;
+
+    static void pause() {
 #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
-        } else {
-            std::this_thread::yield();
-        }
     }
 
     const StageProgress* upstream_ = nullptr;
