@@ -88,7 +88,7 @@ SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, i
 int next_readable(int readable, int group_count, StageGate& gate) {
     const int m = group_count;
     const int wanted = std::min(readable + min_groups_per_round, m);
-    const int available = gate.wait_until_finished(wanted < m ? wanted + sharing_margin : m);
+    const int available = gate.wait_until_finished(std::min(wanted + sharing_margin, m));
     const int usable = available >= m ? m : available - sharing_margin;
     return std::min({usable, readable + max_groups_per_round, m});
 }
