@@ -1,15 +1,22 @@
 #include "calculator/evaluation/fast_spigot.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "calculator/evaluation/avx2_fma_kernel.hpp"
+#include "calculator/evaluation/exact_domain.hpp"
+#include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "calculator/sizing.hpp"
 
@@ -182,6 +189,132 @@ TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
         EXPECT_GE(threads, 1u);
         EXPECT_LE(threads, c.at_most) << "K = " << c.sizes.term_count << ", asked for " << c.requested;
     }
+}
+
+
+// The kernels on their own, at the edge of the exactness domain: the largest
+// pair divisors with the largest remainders and groups (every dividend
+// (d − 1)·10^7 + 9,999,999 in the first lane), random values over the whole
+// domain, the smallest divisors and idle lanes, against whole-number
+// division in 64-bit integers.
+struct KernelCase {
+    const char* property;
+    std::vector<std::int64_t> divisors;  // one per lane; 1 for idle lanes
+    std::vector<std::int64_t> carries;
+    std::vector<std::int64_t> groups;  // A(2) .. A(M)
+};
+
+constexpr std::int64_t group_base = 10'000'000;
+
+std::int64_t largest_pair_divisor(int lane) {
+    const std::int64_t k = max_term_count - 2 * lane;
+    return k * (k - 1);
+}
+
+std::vector<KernelCase> kernel_cases(int lane_count) {
+    std::mt19937_64 random(20261223);
+    KernelCase largest{"largest divisors, remainders and groups", {}, {}, {}};
+    KernelCase spread{"random remainders and groups under the largest divisors", {}, {}, {}};
+    KernelCase smallest{"smallest divisors and idle lanes", {}, {}, {}};
+    for (int p = 0; p < lane_count; ++p) {
+        const std::int64_t d = largest_pair_divisor(p);
+        largest.divisors.push_back(d);
+        largest.carries.push_back(d - 1);
+        spread.divisors.push_back(d);
+        spread.carries.push_back(static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(d)));
+        const std::int64_t small = p < lane_count / 2 ? (p + 2) * (p + 1) : 1;
+        smallest.divisors.push_back(small);
+        smallest.carries.push_back(small == 1 ? 0 : small - 1);
+    }
+    for (int j = 0; j < 300; ++j) {
+        largest.groups.push_back(group_base - 1);
+        spread.groups.push_back(static_cast<std::int64_t>(random() % group_base));
+        smallest.groups.push_back(j % 2 == 0 ? group_base - 1 : 0);
+    }
+    return {largest, spread, smallest};
+}
+
+// The lanes one after the other, each a long division of the groups.
+void divide_exactly(KernelCase& c) {
+    for (std::size_t p = 0; p < c.divisors.size(); ++p) {
+        for (std::int64_t& group : c.groups) {
+            const std::int64_t dividend = c.carries[p] * group_base + group;
+            group = dividend / c.divisors[p];
+            c.carries[p] = dividend % c.divisors[p];
+        }
+    }
+}
+
+template <LaneKernel Kernel>
+void expect_kernel_divides_exactly() {
+    for (KernelCase c : kernel_cases(Kernel::lane_count)) {
+        const int group_count = static_cast<int>(c.groups.size()) + 1;
+        std::vector<double> digits(static_cast<std::size_t>(group_count) + 2, 0.0);
+        for (std::size_t j = 0; j < c.groups.size(); ++j) digits[j + 2] = static_cast<double>(c.groups[j]);
+        double divisors[max_pass_lanes];
+        double carries[max_pass_lanes];
+        for (int p = 0; p < Kernel::lane_count; ++p) {
+            divisors[p] = static_cast<double>(c.divisors[p]);
+            carries[p] = static_cast<double>(c.carries[p]);
+        }
+        const PassBlock block{digits.data(), group_count, divisors, carries};
+        typename Kernel::Lanes lanes;
+        Kernel::start(lanes, block);
+        Kernel::run(lanes, block, group_count + 1);
+        Kernel::finish(lanes, block);
+
+        divide_exactly(c);
+        for (std::size_t j = 0; j < c.groups.size(); ++j)
+            ASSERT_EQ(digits[j + 2], static_cast<double>(c.groups[j])) << c.property << ", group " << j + 2;
+        for (int p = 0; p < Kernel::lane_count; ++p)
+            ASSERT_EQ(carries[p], static_cast<double>(c.carries[p])) << c.property << ", lane " << p;
+    }
+}
+
+TEST(FastSpigotKernels, QuotientsExactAtTheEdgeOfTheDomain) {
+    expect_kernel_divides_exactly<PortableKernel>();
+    if (avx2_fma_available()) expect_kernel_divides_exactly<Avx2FmaKernel>();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CALCOLA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CALCOLA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The address space this process uses now, in bytes.
+std::size_t address_space_in_use() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// With too little address space for every thread's stack, the evaluation
+// runs on the threads it could have, or on none, and still gives the same
+// array. (The address sanitizer reserves more address space than any limit
+// here would allow.)
+TEST(FastSpigotThreads, ThreadsThatCannotBeHadLeaveTheResultUnchanged) {
+#ifdef CALCOLA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer needs the address space";
+#else
+    const RequestSizes sizes = sizes_for(49999);
+    const std::vector<double> expected = straight_digits(49999);
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &original), 0);
+    // Room for no thread stack (8 MiB each by default), then for about two.
+    for (const std::size_t headroom : {std::size_t{4} << 20, std::size_t{20} << 20}) {
+        std::vector<double> digits = fresh_digits(sizes.group_count);
+        rlimit limited = original;
+        limited.rlim_cur = address_space_in_use() + headroom;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+        evaluate_e_fast(digits, sizes.term_count, sizes.group_count, 8, SpigotPath::automatic);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
+        EXPECT_EQ(first_difference(expected, digits), "") << "headroom " << (headroom >> 20) << " MiB";
+    }
+#endif
 }
 
 }  // namespace

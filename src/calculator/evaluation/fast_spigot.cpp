@@ -20,19 +20,22 @@ namespace calcola {
 namespace {
 
 // The automatic thread count. A lane step (one pair of passes over one
-// group) takes about 0.17 ns on one core with the vector lanes, and a
-// thread costs about as much as 200,000 of them to start and to hand the
-// array on, so T threads take about steps·(1/T + T/200,000) step times,
-// least at T = sqrt(steps/200,000). Below 2,000,000 steps (about 0.35 ms
-// alone) threads do not pay.
+// group) takes about 0.16 ns on one core with the vector lanes; a thread
+// costs its creator about 30 µs, and each stage's share of filling the
+// wavefront grows with the thread count, so that on this kind of machine the
+// gain levels off near 8 threads for the largest request: T = sqrt(steps /
+// 750,000). Below 2,000,000 steps (about 0.3 ms alone) threads do not pay.
+// The count never exceeds the cores that are idle when the evaluation
+// starts, so that on a busy machine it does not queue behind other work.
 constexpr std::int64_t steps_for_threads = 2'000'000;
-constexpr double steps_per_thread = 200'000.0;
+constexpr double steps_per_thread = 750'000.0;
 
 // A stage runs this many blocks at most, interleaved along the array.
 constexpr int max_blocks_per_stage = 16;
 // With threads, the blocks are shared out as this many stages per thread,
-// claimed in turn: a thread that starts late takes fewer.
-constexpr int stages_per_worker = 1;
+// claimed in turn: a thread that starts late takes fewer, and short stages
+// let the front of the wavefront advance quickly.
+constexpr int stages_per_worker = 3;
 // A stage's first block reads at least this many more groups per round
 // (fewer only at the end of the array) and at most the larger count: short
 // rounds let the stage after it follow closely, long ones pay for the wait.
