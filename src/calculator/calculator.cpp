@@ -6,7 +6,7 @@
 #include "calculator/checked_math.hpp"
 #include "calculator/digit_display.hpp"
 #include "calculator/fixed_values.hpp"
-#include "calculator/evaluation.hpp"
+#include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/sizing.hpp"
 #include "console/clock.hpp"
 #include "console/double_array.hpp"
@@ -96,7 +96,7 @@ void run_calculator(Runtime& runtime) {
     const double groups = group_count(requested);
     DoubleArray digits = create_digit_array(runtime, groups);
     set_integer_part(runtime, digits);
-    evaluate_e(digits, static_cast<int>(terms), static_cast<int>(groups));
+    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups));
 
     console.print_text("", end_line);
     console.print_text(header_start, continue_line);
