@@ -71,24 +71,48 @@ void on_fatal_signal(int signal_number) {
     std::raise(signal_number);
 }
 
-void on_continue(int) {
-    const int saved_errno = errno;
+void handle(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    sigaction(signal_number, &action, nullptr);
+}
+
+// The terminal taken again for the run; the host redraws.
+void take_terminal_again() {
     if (session.active) ::tcsetattr(session.fd, TCSANOW, &session.running);
     continue_flag = 1;
     wake();
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    take_terminal_again();
     errno = saved_errno;
 }
 
+// A stop (SIGTSTP, or SIGTTIN and SIGTTOU when a job in the background
+// touches the terminal) with the terminal given back meanwhile. SIGTTOU is
+// held off while it is given back, so that a job in the background may do it.
+// The terminal is taken again when the stop ends, and also when it never
+// begins: the system drops stop signals for an orphaned process group.
 void on_stop(int signal_number) {
     const int saved_errno = errno;
+    sigset_t before;
+    sigset_t one_signal;
+    sigemptyset(&one_signal);
+    sigaddset(&one_signal, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &one_signal, &before);
     emergency_restore();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     std::signal(signal_number, SIG_DFL);
-    sigset_t stop_only;
-    sigemptyset(&stop_only);
-    sigaddset(&stop_only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
+    sigemptyset(&one_signal);
+    sigaddset(&one_signal, signal_number);
+    sigprocmask(SIG_UNBLOCK, &one_signal, nullptr);
     std::raise(signal_number);  // stops here until continued
-    std::signal(signal_number, on_stop);
+    handle(signal_number, on_stop);
+    take_terminal_again();
     errno = saved_errno;
 }
 
@@ -102,14 +126,6 @@ void use_alternate_signal_stack() {
     stack.ss_sp = stack_memory;
     stack.ss_size = sizeof stack_memory;
     sigaltstack(&stack, nullptr);
-}
-
-void handle(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_ONSTACK;
-    sigaction(signal_number, &action, nullptr);
 }
 
 // A signal that the program was started with ignored (nohup, a shell's
@@ -138,6 +154,10 @@ constexpr int ending_signals[] = {
     SIGSTKFLT,
 #endif
 };
+
+// Stops from the keyboard's suspend key sent from outside, and from a job in
+// the background that reads or sets the terminal.
+constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Faults of the program itself: handled even when started ignored, since the
 // system would end the program on them all the same.
@@ -217,7 +237,7 @@ void install_signal_handlers(bool break_key_from_sigint) {
     std::signal(SIGPIPE, SIG_IGN);
     handle(SIGWINCH, on_flag_signal);
     handle(SIGCONT, on_continue);
-    handle_unless_ignored(SIGTSTP, on_stop);
+    for (const int stop : stop_signals) handle_unless_ignored(stop, on_stop);
     handle_unless_ignored(SIGINT, break_key_from_sigint ? on_flag_signal : on_fatal_signal);
     for (const int ending : ending_signals) handle_unless_ignored(ending, on_fatal_signal);
     for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
