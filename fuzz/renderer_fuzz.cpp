@@ -37,6 +37,7 @@ using namespace calcola;
 
 GlyphTable table_for_locale(const char* locale) {
     ::setenv("LC_ALL", locale, 1);
+    adopt_environment_locale();
     return glyph_table_for_locale();
 }
 

@@ -6,7 +6,7 @@
 #include "calculator/checked_math.hpp"
 #include "calculator/fixed_values.hpp"
 #include "console/double_array.hpp"
-#include "console/key_poll.hpp"
+#include "console/keyboard.hpp"
 #include "console/number_text.hpp"
 #include "console/runtime.hpp"
 

@@ -6,6 +6,9 @@ namespace calcola {
 
 // One key press as the keyboard layer delivers it: a character of code page
 // 437 (1 to 255), an extended key named by its PC key number, or Ctrl+Break.
+// A typed character that code page 437 lacks arrives as the extended key
+// with no key number: the editor rings the bell for it, any wait for a key
+// takes it as a key.
 enum class KeyKind : std::uint8_t { character, extended, ctrl_break };
 
 struct KeyEvent {
@@ -15,6 +18,7 @@ struct KeyEvent {
     static constexpr KeyEvent character(std::uint8_t byte) { return {KeyKind::character, byte}; }
     static constexpr KeyEvent extended(std::uint8_t key_code) { return {KeyKind::extended, key_code}; }
     static constexpr KeyEvent ctrl_break() { return {KeyKind::ctrl_break, 0}; }
+    static constexpr KeyEvent foreign_character();
 
     constexpr bool is_character(std::uint8_t byte) const {
         return kind == KeyKind::character && code == byte;
@@ -28,6 +32,7 @@ struct KeyEvent {
 
 // Extended key codes: the key numbers of the PC keyboard.
 namespace key_code {
+inline constexpr std::uint8_t foreign_character = 0;  // no key of the PC keyboard has it
 inline constexpr std::uint8_t shift_tab = 15;
 inline constexpr std::uint8_t ctrl_2 = 3;
 inline constexpr std::uint8_t f1 = 59;          // F1 .. F10 are 59 .. 68
@@ -66,5 +71,7 @@ inline constexpr std::uint8_t alt_minus = 130;
 inline constexpr std::uint8_t alt_equals = 131;
 inline constexpr std::uint8_t ctrl_page_up = 132;
 }  // namespace key_code
+
+constexpr KeyEvent KeyEvent::foreign_character() { return extended(key_code::foreign_character); }
 
 }  // namespace calcola

@@ -2,6 +2,7 @@
 
 #include "console/console.hpp"
 #include "console/host.hpp"
+#include "console/runtime.hpp"
 
 namespace calcola {
 
@@ -32,6 +33,29 @@ bool Keyboard::peek_key() {
 void Keyboard::discard_type_ahead() {
     held_.reset();
     if (mode_ == InputMode::console) host_.discard_type_ahead();
+}
+
+std::string poll_key(Runtime& runtime) {
+    Keyboard& keyboard = runtime.keyboard;
+    if (keyboard.mode() == InputMode::stream) {
+        const std::optional<KeyEvent> byte = keyboard.read_key();
+        if (!byte) runtime.termination.end_program();
+        return std::string(1, static_cast<char>(byte->code));
+    }
+    while (keyboard.peek_key()) {
+        const KeyEvent key = *keyboard.read_key();
+        switch (key.kind) {
+            case KeyKind::character: return std::string(1, static_cast<char>(key.code));
+            case KeyKind::extended: return std::string{'\0', static_cast<char>(key.code)};
+            case KeyKind::ctrl_break: break;
+        }
+    }
+    return {};
+}
+
+void idle_until_key(Runtime& runtime) {
+    runtime.console.present();
+    runtime.host.idle();
 }
 
 }  // namespace calcola

@@ -34,7 +34,7 @@ std::string LineEditor::edit_line(CodeLocation call_site) {
         enter_pending();
         if (binding.insert == InsertEffect::off) buffer_.insert_mode = false;
         if (binding.action == EditorAction::finish) break;
-        act(*key, binding);
+        act(binding.action);
     }
     buffer_.cursor = buffer_.text.size();
     place_cursor();
@@ -128,15 +128,12 @@ void LineEditor::enter_pending() {
     redisplay(change, old_length);
 }
 
-void LineEditor::act(const KeyEvent& key, EditorBinding binding) {
+// Every action but entering characters, which edit_line gathers and enters
+// itself.
+void LineEditor::act(EditorAction action) {
     const std::size_t old_length = buffer_.text.size();
     EditChange change;
-    switch (binding.action) {
-        case EditorAction::enter_character: {
-            const char character = static_cast<char>(key.code);
-            enter_characters(buffer_, std::string_view(&character, 1), change);
-            break;
-        }
+    switch (action) {
         case EditorAction::backspace: delete_before_cursor(buffer_, change); break;
         case EditorAction::delete_at_cursor: delete_at_cursor(buffer_, change); break;
         case EditorAction::tab: enter_tab(buffer_, change); break;
@@ -155,6 +152,7 @@ void LineEditor::act(const KeyEvent& key, EditorBinding binding) {
             buffer_.cursor = buffer_.text.size();
             place_cursor();
             termination_.break_program();
+        case EditorAction::enter_character:
         case EditorAction::finish:
         case EditorAction::nothing: break;
     }

@@ -25,8 +25,6 @@ class LineEditor {
     // (reported as an error located at `call_site`).
     std::string edit_line(CodeLocation call_site);
 
-    bool legend_shown() const { return legend_shown_; }
-
   private:
     struct CellPosition {
         int row;
@@ -40,7 +38,7 @@ class LineEditor {
     void redisplay(const EditChange& change, std::size_t old_length);
     void place_cursor();
     void enter_pending();
-    void act(const KeyEvent& key, EditorBinding binding);
+    void act(EditorAction action);
     void toggle_legend();
     std::optional<KeyEvent> next_key();
 

@@ -37,8 +37,9 @@ std::string convert_glyph(iconv_t converter, std::string_view utf8) {
 
 }  // namespace
 
-bool locale_is_utf8() {
-    std::setlocale(LC_CTYPE, "");
+void adopt_environment_locale() { std::setlocale(LC_CTYPE, ""); }
+
+bool character_set_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
@@ -50,7 +51,7 @@ GlyphTable utf8_glyph_table() {
 }
 
 GlyphTable glyph_table_for_locale() {
-    if (locale_is_utf8()) return utf8_glyph_table();
+    if (character_set_is_utf8()) return utf8_glyph_table();
     GlyphTable table;
     const iconv_t converter = iconv_open(nl_langinfo(CODESET), "UTF-8");
     for (int byte = 0; byte < 256; ++byte) {

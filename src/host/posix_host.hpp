@@ -1,12 +1,11 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "console/host.hpp"
-#include "host/key_decoder.hpp"
+#include "host/input_stream.hpp"
+#include "host/keyboard_device.hpp"
 #include "host/output_channel.hpp"
 #include "host/terminal_renderer.hpp"
 #include "host/terminal_session.hpp"
@@ -43,34 +42,25 @@ class PosixHost : public Host {
     void take_terminal();
     void flush_all();
     void handle_signal_events();
-    void check_terminal_size();
+    void follow_terminal_size();
     void draw(const Screen& screen);
-    bool read_key_bytes(int timeout_milliseconds);
+    void update_emergency_restore();
+    int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
     [[noreturn]] void end_after_hangup();
-    std::optional<KeyEvent> decode_pending_keys();
-    bool wait_until_readable(int fd, int timeout_milliseconds);
 
-    bool standard_streams_reserved_;  // first: before anything opens a descriptor
-    bool input_console_;
-    bool output_console_;
+    bool input_console_ = false;
+    bool output_console_ = false;
     OutputChannel standard_output_{1};
+    InputStream standard_input_{0};
     std::unique_ptr<OutputChannel> tty_output_;   // the screen when standard output is redirected
     OutputChannel* terminal_output_ = nullptr;     // where the screen is drawn, if anywhere
     int opened_tty_fd_ = -1;
     std::optional<TerminalSession> session_;
     std::optional<TerminalRenderer> renderer_;
-    std::optional<KeyDecoder> decoder_;
+    std::optional<KeyboardDevice> keyboard_;
     Screen last_presented_;
-    bool terminal_too_small_ = false;
     bool handed_back_ = false;
-
-    std::vector<std::uint8_t> key_bytes_;  // read from the keyboard, not yet decoded
     bool ctrl_break_pending_ = false;
-
-    std::array<char, 64 * 1024> input_buffer_{};
-    std::size_t input_begin_ = 0;
-    std::size_t input_end_ = 0;
-    bool input_ended_ = false;
 };
 
 }  // namespace calcola

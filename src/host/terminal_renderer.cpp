@@ -11,9 +11,38 @@ constexpr std::string_view hide_cursor = "\x1b[?25l";            // DECTCEM off
 constexpr std::string_view show_cursor = "\x1b[?25h";            // DECTCEM on
 constexpr std::string_view autowrap_off = "\x1b[?7l";            // DECAWM off
 constexpr std::string_view autowrap_on = "\x1b[?7h";
-constexpr std::string_view window_region = "\x1b[1;24r";         // DECSTBM: rows 1 .. 24 scroll
 constexpr std::string_view full_region = "\x1b[r";               // DECSTBM reset
 constexpr std::string_view default_attributes = "\x1b[0m";       // SGR: light grey on black as the terminal shows it
+
+// DECSTBM: the terminal rows from 1 to `bottom` scroll.
+std::string scroll_region(int bottom) { return "\x1b[1;" + std::to_string(bottom) + 'r'; }
+
+bool row_is_blank(const Screen& screen, int row) {
+    const auto& cells = screen.row_cells(row);
+    return std::all_of(cells.begin(), cells.end(), [](std::uint8_t cell) { return cell == blank; });
+}
+
+// `text` broken at blanks into lines of at most `columns`; empty when a word
+// is longer than that.
+std::vector<std::string> wrap_words(std::string_view text, int columns) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, space - at);
+        at = space + 1;
+        if (word.size() > static_cast<std::size_t>(columns)) return {};
+        if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
 
 }  // namespace
 
@@ -31,6 +60,41 @@ std::string cursor_to(int row, int column) {
     return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
+// The longest form whose lines, broken at blanks, fit the window; where no
+// form does, the size alone broken anywhere, and at the very least a sign.
+std::vector<std::string> too_small_notice(int columns, int rows) {
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
+    const std::string size_now = "ora " + std::to_string(columns) + " x " + std::to_string(rows) + '.';
+    const std::vector<std::vector<std::string>> forms = {
+        {"Terminale troppo piccolo:", "servono 80 x 24,", size_now},
+        {"Terminale troppo piccolo:", "servono 80 x 24."},
+        {"Troppo piccolo:", "servono 80 x 24."},
+        {"servono 80 x 24."},
+        {"80 x 24"},
+        {"80x24"},
+    };
+    for (const auto& form : forms) {
+        std::vector<std::string> lines;
+        bool whole = true;
+        for (const std::string& text : form) {
+            const std::vector<std::string> wrapped = wrap_words(text, columns);
+            whole = whole && !wrapped.empty();
+            lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+        }
+        if (whole && lines.size() <= static_cast<std::size_t>(rows)) return lines;
+    }
+    constexpr std::string_view size_alone = "80x24";
+    if (static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) >= size_alone.size()) {
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < size_alone.size(); at += static_cast<std::size_t>(columns)) {
+            pieces.emplace_back(size_alone.substr(at, static_cast<std::size_t>(columns)));
+        }
+        return pieces;
+    }
+    return {"!"};
+}
+
 TerminalRenderer::TerminalRenderer(GlyphTable glyphs, CursorShapeSequences cursor_shapes)
     : glyphs_(std::move(glyphs)), cursor_shapes_(std::move(cursor_shapes)) {}
 
@@ -39,30 +103,67 @@ std::string TerminalRenderer::start_sequence() {
     return std::string(default_attributes).append(hide_cursor).append(autowrap_off);
 }
 
+void TerminalRenderer::set_terminal_size(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    known_ = false;
+    notice_shown_ = false;
+}
+
+bool TerminalRenderer::screen_fits() const {
+    if (columns_ <= 0 || rows_ <= 0) return true;
+    return columns_ >= screen_width && rows_ >= smallest_terminal_rows;
+}
+
+int TerminalRenderer::shown_rows() const {
+    return rows_ > 0 && rows_ < screen_rows ? smallest_terminal_rows : screen_rows;
+}
+
+int TerminalRenderer::top_row(const Screen& screen) const {
+    if (shown_rows() == screen_rows || row_is_blank(screen, screen_rows)) return 1;
+    const bool cursor_on_first_row = screen.cursor_shape() != CursorShape::hidden && screen.cursor_row() == 1;
+    return cursor_on_first_row ? 1 : 1 + screen_rows - shown_rows();
+}
+
 void TerminalRenderer::render(const Screen& screen, std::string& out) {
-    if (!known_) {
-        out.append(window_region).append(default_attributes).append(clear_all);
-        for (auto& row : shown_) row.fill(blank);
+    if (!screen_fits()) {
+        if (!notice_shown_) out.append(too_small_sequence(columns_, rows_));
+        notice_shown_ = true;
+        return;
+    }
+    const int top = top_row(screen);
+    if (!known_ || top != shown_top_) {
+        start_view(top, out);
         shown_scrolls_ = screen.window_scrolls();
-        out.append(hide_cursor);
-        shown_shape_ = CursorShape::hidden;
-        shown_cursor_row_ = 0;
-        known_ = true;
     }
     scroll_window(screen.window_scrolls(), out);
-    for (int row = 1; row <= screen_rows; ++row) render_row(screen, row, out);
+    for (int row = top; row < top + shown_rows(); ++row) render_row(screen, row, out);
     render_cursor(screen, out);
 }
 
-// A window that scrolled fewer times than it has rows is scrolled on the
-// terminal too: line feeds at the bottom of the scroll region move rows 1 to
-// 24 up and leave row 25 alone. Further rows are simply rewritten.
+// The rows of the text window that the terminal shows scroll as a region;
+// the rest of the terminal is cleared.
+void TerminalRenderer::start_view(int top, std::string& out) {
+    out.append(scroll_region(window_rows - top + 1)).append(default_attributes).append(clear_all);
+    for (auto& row : shown_) row.fill(blank);
+    out.append(hide_cursor);
+    shown_shape_ = CursorShape::hidden;
+    shown_cursor_row_ = 0;
+    shown_top_ = top;
+    known_ = true;
+}
+
+// A window that scrolled fewer times than the terminal shows of it is
+// scrolled on the terminal too: line feeds at the bottom of the scroll
+// region move its rows up and leave row 25 alone. Further rows are simply
+// rewritten.
 void TerminalRenderer::scroll_window(std::uint64_t scrolls, std::string& out) {
     const std::uint64_t pending = scrolls - shown_scrolls_;
     shown_scrolls_ = scrolls;
-    if (pending == 0 || pending >= static_cast<std::uint64_t>(window_rows)) return;
+    const int region_rows = window_rows - shown_top_ + 1;
+    if (pending == 0 || pending >= static_cast<std::uint64_t>(region_rows)) return;
     const int count = static_cast<int>(pending);
-    out.append(cursor_to(window_rows, 1)).append(static_cast<std::size_t>(count), '\n');
+    out.append(cursor_to(region_rows, 1)).append(static_cast<std::size_t>(count), '\n');
     std::move(shown_.begin() + count, shown_.begin() + window_rows, shown_.begin());
     std::for_each(shown_.begin() + window_rows - count, shown_.begin() + window_rows,
                   [](auto& row) { row.fill(blank); });
@@ -77,7 +178,7 @@ void TerminalRenderer::render_row(const Screen& screen, int row, std::string& ou
     const auto last = std::mismatch(wanted.rbegin(), wanted.rend(), shown.rbegin());
     const int from = static_cast<int>(first.first - wanted.begin());
     const int to = screen_width - static_cast<int>(last.first - wanted.rbegin());  // one past
-    out.append(cursor_to(row, from + 1));
+    out.append(cursor_to(row - shown_top_ + 1, from + 1));
     for (int column = from; column < to; ++column) out.append(glyphs_[wanted[column]]);
     std::copy(wanted.begin() + from, wanted.begin() + to, shown.begin() + from);
     shown_cursor_row_ = 0;
@@ -91,7 +192,7 @@ void TerminalRenderer::render_cursor(const Screen& screen, std::string& out) {
         return;
     }
     if (shown_cursor_row_ != screen.cursor_row() || shown_cursor_column_ != screen.cursor_column()) {
-        out.append(cursor_to(screen.cursor_row(), screen.cursor_column()));
+        out.append(cursor_to(screen.cursor_row() - shown_top_ + 1, screen.cursor_column()));
         shown_cursor_row_ = screen.cursor_row();
         shown_cursor_column_ = screen.cursor_column();
     }
@@ -104,22 +205,56 @@ void TerminalRenderer::render_cursor(const Screen& screen, std::string& out) {
 
 std::string TerminalRenderer::too_small_sequence(int columns, int rows) {
     known_ = false;  // when it grows again, everything is drawn afresh
-    return std::string(full_region)
-        .append(default_attributes)
-        .append(clear_all)
-        .append(hide_cursor)
-        .append("Terminale troppo piccolo:\r\n")
-        .append("servono 80 x 25,\r\n")
-        .append("ora " + std::to_string(columns) + " x " + std::to_string(rows) + '.');
+    std::string out = std::string(full_region).append(default_attributes).append(clear_all).append(hide_cursor);
+    int row = 1;
+    for (const std::string& line : too_small_notice(columns, rows)) out.append(cursor_to(row++, 1)).append(line);
+    return out;
+}
+
+std::string TerminalRenderer::mode_restore() const {
+    return std::string(full_region).append(default_attributes).append(autowrap_on);
+}
+
+// The text window's rows down to the cursor's (or to the last that holds
+// text), each without its trailing blanks but the cursor's row kept up to the
+// cursor, so that the terminal's cursor ends behind the last output.
+std::string TerminalRenderer::screen_text(const Screen& screen) const {
+    int last_row = screen.cursor_row();
+    for (int row = window_rows; row > last_row; --row) {
+        if (!row_is_blank(screen, row)) {
+            last_row = row;
+            break;
+        }
+    }
+    std::string text;
+    for (int row = 1; row <= last_row; ++row) {
+        const auto& cells = screen.row_cells(row);
+        const auto end = std::find_if(cells.rbegin(), cells.rend(), [](std::uint8_t cell) { return cell != blank; });
+        int length = static_cast<int>(cells.rend() - end);
+        if (row == screen.cursor_row()) length = std::max(length, screen.column_counter() - 1);
+        if (row > 1) text.append("\r\n");
+        for (int column = 0; column < length; ++column) text.append(glyphs_[cells[column]]);
+    }
+    return text;
 }
 
 std::string TerminalRenderer::restore_sequence(const Screen& screen) const {
-    return std::string(full_region)
-        .append(default_attributes)
-        .append(autowrap_on)
-        .append(cursor_to(screen.cursor_row(), screen.cursor_column()))
+    std::string out = mode_restore();
+    if (screen_fits()) {
+        out.append(cursor_to(screen.cursor_row() - top_row(screen) + 1, screen.cursor_column()));
+    } else {
+        out.append(clear_all).append(screen_text(screen));
+    }
+    return out.append(cursor_shapes_.default_shape).append(show_cursor);
+}
+
+std::string TerminalRenderer::emergency_restore_sequence(const Screen& screen) const {
+    if (!screen_fits()) return restore_sequence(screen);
+    return mode_restore()
+        .append(cursor_to(shown_rows(), 1))
         .append(cursor_shapes_.default_shape)
-        .append(show_cursor);
+        .append(show_cursor)
+        .append("\r\n");
 }
 
 }  // namespace calcola

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/screen.hpp"
 
@@ -19,36 +21,65 @@ struct CursorShapeSequences {
 };
 CursorShapeSequences cursor_shape_sequences(std::string_view terminal_name);
 
+// The smallest terminal that shows the screen: 80 x 24. Row 25 holds
+// nothing but the function-key legend, so a terminal of 24 rows shows rows 1
+// to 24 while row 25 is blank, and rows 2 to 25 while it is not (unless the
+// visible cursor stands on row 1, which then stays in view).
+inline constexpr int smallest_terminal_rows = window_rows;
+
 // Brings a terminal from what it last showed to a screen model, sending only
 // what changed: it scrolls the text window with the terminal's own scrolling
 // when the model scrolled, then rewrites, row by row, the span of cells that
-// differ, then places and shapes the cursor. Pure: it only produces bytes.
+// differ, then places and shapes the cursor. On a terminal too small for the
+// screen it shows a notice instead. Pure: it only produces bytes.
 class TerminalRenderer {
   public:
     TerminalRenderer(GlyphTable glyphs, CursorShapeSequences cursor_shapes);
 
-    // Taking the terminal: the window as a scroll region, no autowrap, the
-    // cursor hidden, the whole terminal cleared.
+    // Taking the terminal: the default attributes, no autowrap, the cursor
+    // hidden. The first render sets the scroll region and clears it all.
     std::string start_sequence();
-    // Appends the bytes that make the terminal show `screen`.
+    // The terminal's size in cells, 0 where unknown (the screen is then
+    // taken to fit). The terminal may have reflowed: the next render draws
+    // everything afresh.
+    void set_terminal_size(int columns, int rows);
+    bool screen_fits() const;
+    // Appends the bytes that make the terminal show `screen`, or the notice
+    // when the terminal is too small (sent once for each size).
     void render(const Screen& screen, std::string& out);
-    // The terminal's contents are unknown (resized, continued after a stop):
-    // the next render clears it and draws every cell.
+    // The terminal's contents are unknown (continued after a stop): the next
+    // render clears it and draws every cell.
     void invalidate() { known_ = false; }
-    // What to show while the terminal is smaller than the screen.
+    // The notice for a terminal of this size, fitted inside it, never cut.
     std::string too_small_sequence(int columns, int rows);
-    // Handing the terminal back: scroll region and autowrap reset, the
-    // cursor visible in its default shape, standing behind the last output.
+    // Handing the terminal back: scroll region and autowrap reset, the cursor
+    // visible in its default shape, standing behind the last output. A
+    // terminal too small for the screen gets the screen's text instead of the
+    // notice, as plain lines that it wraps as it likes.
     std::string restore_sequence(const Screen& screen) const;
+    // What a fatal signal sends: the same modes back, and the cursor on a
+    // fresh row under the screen, or the screen's text on a terminal too
+    // small for it.
+    std::string emergency_restore_sequence(const Screen& screen) const;
 
   private:
+    // The first row of the screen shown on the terminal's row 1.
+    int top_row(const Screen& screen) const;
+    int shown_rows() const;
+    void start_view(int top, std::string& out);
     void scroll_window(std::uint64_t scrolls, std::string& out);
     void render_row(const Screen& screen, int row, std::string& out);
     void render_cursor(const Screen& screen, std::string& out);
+    std::string screen_text(const Screen& screen) const;
+    std::string mode_restore() const;
 
     GlyphTable glyphs_;
     CursorShapeSequences cursor_shapes_;
+    int columns_ = 0;
+    int rows_ = 0;
+    bool notice_shown_ = false;
     bool known_ = false;
+    int shown_top_ = 1;
     std::array<std::array<std::uint8_t, screen_width>, screen_rows> shown_{};
     std::uint64_t shown_scrolls_ = 0;
     CursorShape shown_shape_ = CursorShape::hidden;
@@ -58,5 +89,9 @@ class TerminalRenderer {
 
 // Cursor placement: CUP with 1-based row and column.
 std::string cursor_to(int row, int column);
+
+// The lines of the too-small notice for a terminal of this size: each line
+// fits in `columns`, and there are at most `rows` of them.
+std::vector<std::string> too_small_notice(int columns, int rows);
 
 }  // namespace calcola

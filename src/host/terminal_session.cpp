@@ -4,12 +4,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
 namespace calcola {
 namespace {
+
+// What a fatal signal sends to the terminal. Two of them: the host fills
+// the one not in use and then switches, so that a handler never sends one
+// half written.
+struct RestoreBytes {
+    char bytes[16 * 1024];
+    std::size_t length;
+};
 
 // Everything a signal handler may touch: plain data, set up before the
 // handlers can run.
@@ -18,8 +27,8 @@ struct SessionState {
     bool active = false;
     termios found{};    // as the terminal was at the start
     termios running{};  // as the program runs it
-    char restore_bytes[256] = {};
-    std::size_t restore_length = 0;
+    RestoreBytes restore[2] = {};
+    std::atomic<int> restore_in_use{0};
 };
 
 SessionState session;
@@ -38,7 +47,13 @@ void wake() {
 // Async-signal-safe: write() and tcsetattr() only.
 void emergency_restore() {
     if (!session.active) return;
-    [[maybe_unused]] const ssize_t ignored = ::write(session.fd, session.restore_bytes, session.restore_length);
+    const RestoreBytes& restore = session.restore[session.restore_in_use.load()];
+    std::size_t sent = 0;
+    while (sent < restore.length) {
+        const ssize_t written = ::write(session.fd, restore.bytes + sent, restore.length - sent);
+        if (written <= 0 && errno != EINTR) break;
+        if (written > 0) sent += static_cast<std::size_t>(written);
+    }
     ::tcsetattr(session.fd, TCSANOW, &session.found);
 }
 
@@ -77,11 +92,23 @@ void on_stop(int signal_number) {
     errno = saved_errno;
 }
 
+// Handlers run on a stack of their own, so that a fault from an exhausted
+// stack (or from stack growth refused under a memory limit) still hands the
+// terminal back. It serves the thread that installs the handlers, the one
+// that takes the terminal.
+void use_alternate_signal_stack() {
+    alignas(16) static char stack_memory[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = stack_memory;
+    stack.ss_size = sizeof stack_memory;
+    sigaltstack(&stack, nullptr);
+}
+
 void handle(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -101,6 +128,20 @@ void open_wake_pipe() {
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
 }
+
+// Every signal but SIGINT whose default action ends the process and that is
+// sent from outside: each hands the terminal back first, unless the program
+// was started with it ignored. The real-time signals are added at run time.
+constexpr int ending_signals[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+};
+
+// Faults of the program itself: handled even when started ignored, since the
+// system would end the program on them all the same.
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 termios running_settings(termios settings, bool keyboard_on_terminal) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
@@ -128,15 +169,19 @@ TerminalSession::TerminalSession(int fd, bool keyboard_on_terminal) {
 
 TerminalSession::~TerminalSession() { give_back(""); }
 
-std::uint8_t TerminalSession::erase_byte() const {
-    const cc_t erase = session.found.c_cc[VERASE];
+std::uint8_t erase_character(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) return 127;
+    const cc_t erase = settings.c_cc[VERASE];
     return erase == _POSIX_VDISABLE ? 127 : static_cast<std::uint8_t>(erase);
 }
 
-void TerminalSession::set_emergency_restore(const std::string& bytes) {
-    const std::size_t length = std::min(bytes.size(), sizeof session.restore_bytes);
-    std::memcpy(session.restore_bytes, bytes.data(), length);
-    session.restore_length = length;
+void TerminalSession::set_emergency_restore(std::string_view bytes) {
+    const int spare = 1 - session.restore_in_use.load();
+    RestoreBytes& restore = session.restore[spare];
+    restore.length = std::min(bytes.size(), sizeof restore.bytes);
+    std::memcpy(restore.bytes, bytes.data(), restore.length);
+    session.restore_in_use.store(spare);
 }
 
 void TerminalSession::give_back(const std::string& final_bytes) {
@@ -168,13 +213,15 @@ SignalEvents TerminalSession::take_events() {
 
 void install_signal_handlers(bool break_key_from_sigint) {
     open_wake_pipe();
+    use_alternate_signal_stack();
     std::signal(SIGPIPE, SIG_IGN);
     handle(SIGWINCH, on_flag_signal);
     handle(SIGCONT, on_continue);
     handle_unless_ignored(SIGTSTP, on_stop);
     handle_unless_ignored(SIGINT, break_key_from_sigint ? on_flag_signal : on_fatal_signal);
-    for (const int ending : {SIGTERM, SIGHUP, SIGQUIT}) handle_unless_ignored(ending, on_fatal_signal);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(fault, on_fatal_signal);
+    for (const int ending : ending_signals) handle_unless_ignored(ending, on_fatal_signal);
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) handle_unless_ignored(real_time, on_fatal_signal);
+    for (const int fault : fault_signals) handle(fault, on_fatal_signal);
 }
 
 }  // namespace calcola

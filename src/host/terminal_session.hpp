@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace calcola {
 
@@ -31,11 +32,11 @@ class TerminalSession {
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // The terminal's erase character, which its Backspace key sends.
-    std::uint8_t erase_byte() const;
     // Bytes that put the terminal's modes back (scroll region, autowrap,
-    // cursor); a fatal signal writes them before the settings are restored.
-    void set_emergency_restore(const std::string& bytes);
+    // cursor, the keyboard's modes) and leave the screen's text on it; a
+    // fatal signal writes them before the settings are restored. Up to 16 KiB;
+    // may be set again at any time.
+    void set_emergency_restore(std::string_view bytes);
     // The settings found at the start put back, after `final_bytes` are sent.
     void give_back(const std::string& final_bytes);
 
@@ -45,8 +46,14 @@ class TerminalSession {
     static SignalEvents take_events();
 };
 
+// The erase character of the terminal on `fd`, which its Backspace key
+// sends: 127 where it has none or `fd` is no terminal.
+std::uint8_t erase_character(int fd);
+
 // Handlers for the signals that end, stop or concern the program, installed
-// for the whole run (with or without a terminal): broken pipes ignored.
+// for the whole run (with or without a terminal), on a signal stack of their
+// own: every signal whose default action ends the process hands the
+// terminal back first; broken pipes are ignored.
 void install_signal_handlers(bool break_key_from_sigint);
 
 }  // namespace calcola

@@ -16,36 +16,6 @@ screens=$(dirname "$0")/screens
 
 mask_time() { sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./'; }
 
-# The bytes sent to the terminal are the renderer's control sequences (CSI
-# with digits, ";" and "?", a blank before q, and one of H J r m l h q c),
-# CR, LF, BEL and glyphs: no other C0 control, no DEL, no C1 control, whole
-# UTF-8 characters, or ASCII alone when the argument is "ascii".
-raw_output_is_clean() {
-    perl -e '
-        local $/;
-        my $bytes = <STDIN>;
-        $bytes =~ s/\e\[[0-9;?]*[ ]?[HJrmlhqc]//g;
-        exit 1 if $bytes =~ /[\x00-\x06\x08\x09\x0b\x0c\x0e-\x1f\x7f]/;
-        if (($ARGV[0] // "") eq "ascii") { exit($bytes =~ /[\x80-\xff]/ ? 1 : 0); }
-        utf8::decode($bytes) or exit 1;
-        exit($bytes =~ /[\x{80}-\x{9f}]/ ? 1 : 0);
-    ' "$@" < "$work/raw"
-}
-
-# After the last time the scroll region was set, it is reset and autowrap
-# and the cursor are switched back on.
-terminal_modes_restored() {
-    perl -e '
-        local $/;
-        my $bytes = <STDIN>;
-        my $taken = rindex($bytes, "\e[1;24r");
-        my $reset = index($bytes, "\e[r", $taken);
-        exit 1 if $taken < 0 || $reset < 0;
-        my $rest = substr($bytes, $reset);
-        exit((index($rest, "\e[?7h") >= 0 && index($rest, "\e[?25h") >= 0) ? 0 : 1);
-    ' < "$work/raw"
-}
-
 # wait_for_change FILE: until the screen differs from the one kept in FILE.
 wait_for_change() {
     local tries=0
@@ -54,13 +24,6 @@ wait_for_change() {
         [ $tries -gt 100 ] && return 1
         sleep 0.1
     done
-}
-
-handed_back() {  # handed_back CASE: settings, modes and the process
-    check "$1: settings handed back" terminal_settings_restored
-    check "$1: modes handed back" terminal_modes_restored
-    check "$1: nothing but glyphs and its own sequences" raw_output_is_clean
-    check "$1: the process is gone" eval '[ -z "$(program_pid)" ]'
 }
 
 # --- Terminal names and locales --------------------------------------------

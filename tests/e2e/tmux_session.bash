@@ -76,3 +76,45 @@ program_pid() { pgrep -P "$(tmux_cmd display -p '#{pane_pid}')" -f "$program" | 
 pane_settings() { stty -g < "$(tmux_cmd display -p '#{pane_tty}')"; }
 
 stop_session() { tmux_cmd kill-server 2>/dev/null; sleep 0.1; }
+
+# The bytes sent to the terminal are the program's control sequences (CSI
+# with digits, ";" and "?", a blank before q, and one of H J r m l h q c s),
+# CR, LF, BEL and glyphs: no other C0 control, no DEL, no C1 control, whole
+# UTF-8 characters, or ASCII alone when the argument is "ascii".
+raw_output_is_clean() {
+    perl -e '
+        local $/;
+        my $bytes = <STDIN>;
+        $bytes =~ s/\e\[[0-9;?]*[ ]?[HJrmlhqcs]//g;
+        exit 1 if $bytes =~ /[\x00-\x06\x08\x09\x0b\x0c\x0e-\x1f\x7f]/;
+        if (($ARGV[0] // "") eq "ascii") { exit($bytes =~ /[\x80-\xff]/ ? 1 : 0); }
+        utf8::decode($bytes) or exit 1;
+        exit($bytes =~ /[\x{80}-\x{9f}]/ ? 1 : 0);
+    ' "$@" < "$work/raw"
+}
+
+# After the last time the scroll region was set, it is reset and autowrap
+# and the cursor are switched back on; after the last time Alt was made to
+# send Esc, that mode is switched off and the saved one restored.
+terminal_modes_restored() {
+    perl -e '
+        local $/;
+        my $bytes = <STDIN>;
+        my $taken = -1;
+        $taken = $-[0] while $bytes =~ /\e\[1;\d+r/g;
+        my $reset = index($bytes, "\e[r", $taken);
+        exit 1 if $taken < 0 || $reset < 0;
+        my $rest = substr($bytes, $reset);
+        exit 1 unless index($rest, "\e[?7h") >= 0 && index($rest, "\e[?25h") >= 0;
+        my $alt = rindex($bytes, "\e[?1036h");
+        exit 0 if $alt < 0;
+        exit(index($bytes, "\e[?1036l\e[?1036r", $alt) >= 0 ? 0 : 1);
+    ' < "$work/raw"
+}
+
+handed_back() {  # handed_back CASE: settings, modes and the process
+    check "$1: settings handed back" terminal_settings_restored
+    check "$1: modes handed back" terminal_modes_restored
+    check "$1: nothing but glyphs and its own sequences" raw_output_is_clean
+    check "$1: the process is gone" eval '[ -z "$(program_pid)" ]'
+}

@@ -1,4 +1,4 @@
-#include "console/key_poll.hpp"
+#include "console/keyboard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace calcola {
+
+// Standard input read as a byte stream in large reads. Never waits itself:
+// the host waits for the descriptor to be readable and then refills.
+class InputStream {
+  public:
+    explicit InputStream(int fd) : fd_(fd) {}
+
+    int fd() const { return fd_; }
+    // The next byte already read, if any.
+    std::optional<std::uint8_t> take_buffered();
+    // Reads once what the descriptor has; at its end (or on an error other
+    // than an interruption) the stream has ended.
+    void refill();
+    bool ended() const { return ended_; }
+    // Whether take_buffered, or the end, would answer without a read.
+    bool answers_without_read() const { return begin_ != end_ || ended_; }
+    // Whether a byte (or the end) waits on the descriptor itself.
+    bool descriptor_ready() const;
+
+  private:
+    int fd_;
+    std::array<char, 64 * 1024> buffer_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace calcola

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/key_event.hpp"
+#include "host/key_decoder.hpp"
+
+namespace calcola {
+
+// What the keyboard asks of the terminal while it is read: Alt pressed with a
+// key sent as Esc before that key (xterm's metaSendsEscape), not as the key's
+// character with its eighth bit set, which would type a letter such as "á".
+// The mode found is saved first; giving it back switches the mode off (the
+// xterm default), then restores the saved one where the terminal can.
+inline constexpr std::string_view alt_as_escape_on = "\x1b[?1036s\x1b[?1036h";  // XTSAVE, DECSET 1036
+inline constexpr std::string_view alt_as_escape_restore = "\x1b[?1036l\x1b[?1036r";  // DECRST, XTRESTORE
+
+// The keyboard on a terminal: the bytes it sends, read from its descriptor,
+// decoded into key events. The escape timer lives here: the rest of a
+// sequence may take a moment to arrive before a lone Esc counts as the key.
+class KeyboardDevice {
+  public:
+    KeyboardDevice(int fd, KeyDecoder decoder) : fd_(fd), decoder_(std::move(decoder)) {}
+
+    int fd() const { return fd_; }
+    // The next key event from what the terminal has sent, without waiting
+    // for the user (only, briefly, for the rest of an escape sequence). A
+    // typed character that code page 437 lacks is KeyEvent::foreign_character.
+    std::optional<KeyEvent> take_key();
+    // Bytes read and not yet decoded: a key may be waiting.
+    bool has_pending_bytes() const { return !pending_.empty(); }
+    // Drops what was typed and not yet read, in the terminal's queue too.
+    void discard_type_ahead();
+    // Whether the terminal has hung up: nothing can be read from it any more.
+    bool hung_up() const { return hung_up_; }
+
+  private:
+    bool read_bytes(int timeout_milliseconds);
+    std::optional<KeyEvent> decode_pending();
+
+    int fd_;
+    KeyDecoder decoder_;
+    std::vector<std::uint8_t> pending_;  // read, not yet decoded
+    bool hung_up_ = false;
+};
+
+}  // namespace calcola
