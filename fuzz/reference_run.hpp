@@ -26,6 +26,7 @@ struct ReferenceRun {
 
     std::vector<Wait> waits;
     std::vector<std::string> entries;
+    std::vector<int> bells_at_entries;  // the bells rung before each entry ended
     int bells = 0;
     Ending ending = Ending::entries_done;
 };
@@ -37,7 +38,10 @@ inline ReferenceRun::Wait wait_state(const ReferenceEditor& editor, std::size_t 
 }
 
 inline void record_outcome(ReferenceRun& run, ReferenceEditor& editor, ReferenceEditor::Outcome outcome) {
-    if (outcome == ReferenceEditor::Outcome::finished) run.entries.push_back(editor.text());
+    if (outcome == ReferenceEditor::Outcome::finished) {
+        run.entries.push_back(editor.text());
+        run.bells_at_entries.push_back(editor.bells());
+    }
     if (outcome != ReferenceEditor::Outcome::editing) editor.start();
 }
 
