@@ -3,12 +3,32 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# make install PREFIX=/usr DESTDIR=/tmp/root (CMAKE_INSTALL_PREFIX works too;
+# without either, the prefix the build was configured with, /usr/local).
+PREFIX ?= $(CMAKE_INSTALL_PREFIX)
 
-.PHONY: all build run test bench fuzz test-sanitize clean
+.PHONY: all build run test bench fuzz test-sanitize install uninstall package clean
 
 all: build
 
+# $(call require,COMMAND,TARGET,PACKAGE): stops TARGET with one line saying
+# what to install when COMMAND is missing.
+require = command -v $(1) > /dev/null || { echo "make $(2) needs $(1): apt-get install $(3)" >&2; exit 1; }
+# $(call require_found,FLAG,DIRECTORY,TARGET,WHAT,PACKAGE): the same for a
+# library that CMake looks for; the tree is configured once more first, in
+# case the library has been installed since.
+require_found = grep -q '^$(1):INTERNAL=\(1\|TRUE\|ON\)$$' $(2)/CMakeCache.txt || \
+	{ cmake $(2) > /dev/null && grep -q '^$(1):INTERNAL=\(1\|TRUE\|ON\)$$' $(2)/CMakeCache.txt; } || \
+	{ echo "make $(3) needs $(4): apt-get install $(5)" >&2; exit 1; }
+require_build_tools = $(call require,cmake,$(1),cmake) && $(call require,ninja,$(1),ninja-build) && \
+	$(call require,$${CXX:-c++},$(1),g++)
+# The end-to-end tests drive a terminal (tmux), render the manual page (groff)
+# and build the Debian package (dpkg-shlibdeps, file).
+require_test_tools = $(call require,tmux,$(1),tmux) && $(call require,groff,$(1),groff-base) && \
+	$(call require,dpkg-shlibdeps,$(1),dpkg-dev) && $(call require,file,$(1),file)
+
 $(BUILD_DIR)/build.ninja:
+	@$(call require_build_tools,build)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 build: $(BUILD_DIR)/build.ninja
@@ -17,12 +37,17 @@ build: $(BUILD_DIR)/build.ninja
 run: build
 	@$(BUILD_DIR)/calcola
 
-test: build
+test: $(BUILD_DIR)/build.ninja
+	@$(call require_found,CALCOLA_HAVE_GTEST,$(BUILD_DIR),test,GoogleTest,libgtest-dev)
+	@$(call require_test_tools,test)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # Straight and fast evaluation side by side, then the whole program timed.
 bench:
+	@$(call require_build_tools,bench) && $(call require,hyperfine,bench,hyperfine)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALCOLA_BENCH=ON
+	@$(call require_found,CALCOLA_HAVE_BENCHMARK,$(BUILD_DIR),bench,Google Benchmark,libbenchmark-dev)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/spigot_bench
 	$(BUILD_DIR)/bench/screen_bytes
@@ -33,17 +58,47 @@ bench:
 # bounds checks on every std::array and std::string subscript, and g++ checks
 # conversions of doubles to integers only when asked.
 $(SANITIZE_DIR)/build.ninja:
+	@$(call require_build_tools,test-sanitize)
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALCOLA_SANITIZE=ON \
 		"-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -fsanitize=float-cast-overflow"
 
 test-sanitize: $(SANITIZE_DIR)/build.ninja
+	@$(call require_found,CALCOLA_HAVE_GTEST,$(SANITIZE_DIR),test-sanitize,GoogleTest,libgtest-dev)
+	@$(call require_test_tools,test-sanitize)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS each (clang, build-fuzz).
 fuzz:
+	@$(call require,cmake,fuzz,cmake) && $(call require,ninja,fuzz,ninja-build) && \
+		$(call require,clang++,fuzz,clang libclang-rt-14-dev)
 	JOBS=$(JOBS) fuzz/run.sh $(FUZZ_SECONDS)
+
+# The program, its manual page, the README and the licence. What went where,
+# DESTDIR included, is kept in INSTALL_RECORD for make uninstall: CMake's own
+# install_manifest.txt leaves DESTDIR out and is written again by every
+# install, make package's too.
+INSTALL_RECORD ?= $(BUILD_DIR)/installed_files.txt
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix "$(PREFIX)")
+	sed 's|^|$(if $(DESTDIR),$(abspath $(DESTDIR)))|' $(BUILD_DIR)/install_manifest.txt | \
+		sort -u - $(wildcard $(INSTALL_RECORD)) -o "$(INSTALL_RECORD)"
+
+# Removes exactly the files that make install put in place since the last
+# make uninstall, then the program's own documentation directories if nothing
+# else is left in them.
+uninstall:
+	@test -f "$(INSTALL_RECORD)" || \
+		{ echo "make uninstall: no record of an install in $(INSTALL_RECORD)" >&2; exit 1; }
+	xargs -d '\n' rm -fv < "$(INSTALL_RECORD)"
+	sed -n 's|/README\.md$$||p' "$(INSTALL_RECORD)" | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	rm -f "$(INSTALL_RECORD)"
+
+# calcola_<version>_<arch>.deb in the build directory.
+package: build
+	@$(call require,dpkg-shlibdeps,package,dpkg-dev) && $(call require,file,package,file)
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

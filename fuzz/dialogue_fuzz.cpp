@@ -36,9 +36,9 @@
 #include <string_view>
 
 #include "calculator/calculator.hpp"
-#include "host/scripted_host.hpp"
 #include "console/entry_conversion.hpp"
 #include "console/number_text.hpp"
+#include "host/scripted_host.hpp"
 #include "e_digits.hpp"
 #include "invariant.hpp"
 #include "key_script.hpp"
@@ -56,7 +56,7 @@ class CappedHost : public ScriptedHost {
   public:
     CappedHost(bool input_console, bool output_console, std::size_t largest)
         : ScriptedHost(input_console, output_console), largest_(largest) {}
-    std::unique_ptr<double[]> allocate_doubles(std::size_t count) override {
+    CStorage<double> allocate_doubles(std::size_t count) override {
         if (count > largest_) return nullptr;
         return ScriptedHost::allocate_doubles(count);
     }

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ScriptedHost host(false, on_screen);
     host.feed_input(std::string(4, 'k'));  // keys for the first pauses, then the end of input
-    std::unique_ptr<double[]> block = std::make_unique<double[]>(static_cast<std::size_t>(element_count));
+    CStorage<double> block = allocate_zeroed<double>(static_cast<std::size_t>(element_count));
     for (int i = 0; i < element_count && input.remaining_bytes() >= sizeof(std::uint64_t); ++i) {
         block[static_cast<std::size_t>(i)] = input.ConsumeBool() ? any_double(input)
                                                                   : input.ConsumeIntegralInRange(0, 9'999'999);

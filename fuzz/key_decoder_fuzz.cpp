@@ -206,18 +206,12 @@ void check_known_forms(const KeyDecoder& decoder, bool utf8, std::uint8_t pick, 
     }
 }
 
-// Known finding, kept in fuzz/findings/key_decoder: the tail of a control
-// sequence longer than 64 bytes is typed. Until the decoder drops such
-// sequences whole, the check stays below that length.
-constexpr std::size_t longest_sequence_checked = 64;
-
 // Esc, "[", parameter bytes, intermediate bytes and a final byte, drawn from
 // `bytes`: whatever the decoder makes of it, no character.
 void check_control_sequence(const KeyDecoder& decoder, std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     std::vector<std::uint8_t> sequence = {0x1B, '['};
-    const std::size_t parameters = std::min<std::size_t>(bytes[0] % 8 == 0 ? bytes.size() - 1 : bytes[0] % 8,
-                                                         longest_sequence_checked - 4);
+    const std::size_t parameters = bytes[0] % 8 == 0 ? bytes.size() - 1 : std::min<std::size_t>(bytes.size() - 1, bytes[0] % 8);
     std::size_t i = 1;
     for (; i <= parameters && i < bytes.size(); ++i) sequence.push_back(0x30 + bytes[i] % 16);
     // "$" is left out of the intermediates: rxvt ends sequences with it.

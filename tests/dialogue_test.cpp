@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,44 @@ TEST(Dialogue, StorageRefusedIsReportedAtTheCreation) {
     host.refuse_storage();
     EXPECT_EQ(run_program(host), 0);
     EXPECT_NE(host.output().find("\r\nOut of memory in module CALCOLA  at address 0001:00B1\r\n"), std::string::npos);
+}
+
+// A host whose memory runs out once standard output has reached a length.
+class HostOutOfMemoryAfter : public ScriptedHost {
+  public:
+    explicit HostOutOfMemoryAfter(std::size_t output_length) : ScriptedHost(false, false), length_(output_length) {}
+    void write_output(std::string_view bytes) override {
+        ScriptedHost::write_output(bytes);
+        if (output().size() >= length_ && !run_out_) {
+            run_out_ = true;
+            std::get_new_handler()();
+        }
+    }
+
+  private:
+    std::size_t length_;
+    bool run_out_ = false;
+};
+
+TEST(Dialogue, MemoryRunningOutAnywhereEndsWithTheReportAfterWhatWasWritten) {
+    const std::string input = "2501\r\r";
+    const std::string whole = stream_run(input);
+    const std::string report = "\r\nOut of memory in module CALCOLA  at address 0001:0000\r\n";
+    const std::size_t lengths[] = {1, whole.find("e = 2."), whole.find("N\xF8 DI"), whole.size() - 3};
+    for (const std::size_t length : lengths) {
+        HostOutOfMemoryAfter host(length);
+        host.feed_input(input);
+        EXPECT_EQ(run_program(host), 0);
+        // What was written stays as the run wrote it, up to the write that ran
+        // out of memory; the report follows it and ends the output.
+        const std::string& output = host.output();
+        const std::size_t cut = output.rfind(report);
+        ASSERT_NE(cut, std::string::npos) << "after " << length << " bytes";
+        EXPECT_EQ(output.substr(cut), report) << "after " << length << " bytes";
+        EXPECT_GE(cut, length);
+        EXPECT_EQ(output.substr(0, cut), whole.substr(0, cut)) << "after " << length << " bytes";
+        EXPECT_EQ(host.ends(), 1);
+    }
 }
 
 TEST(Dialogue, RefusedRequestsStayOnTheScreen) {

@@ -93,6 +93,9 @@ TEST(NumberEntry, ErrorsOfTheNumberAreReportedBeforeTheRedo) {
         {"5.5&", mismatch, 0},
         {"5.5%x", mismatch, 0},
         {"&H10000%", mismatch, 0},
+        {"&HFFFFFFFF&", mismatch, 0},
+        {"&H80000000&", mismatch, 0},
+        {"&H-FFFFFFFF&  ", mismatch, 0},
     });
 }
 
@@ -110,6 +113,7 @@ TEST(NumberEntry, SuffixesAndBasedForms) {
         {"&HFFFF", accepted, -1},
         {"&H10000", accepted, 65536},
         {"&HFFFF&", accepted, 65535},
+        {"&HFFFFFFFF%", accepted, -1},
         {"&H", accepted, 0},
     });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -243,10 +244,144 @@ TEST(KeyDecoderEscape, UnknownSequencesAreDroppedWholeAndTheTextAfterThemKept) {
     expect_streams(decoder_for("xterm-256color"), rows);
 }
 
-TEST(KeyDecoderEscape, AnEndlessSequenceIsDroppedInsteadOfWaitedFor) {
+// ---- Bytes as they arrive ---------------------------------------------------
+
+enum class Caller { keeps_every_byte, bounded };
+
+struct Arrival {
+    std::vector<Decoded> keys;  // keys and refusals; where bytes are dropped depends on the reads
+    std::size_t most_pending = 0;
+};
+
+// Decodes as a terminal host does: the bytes come in reads of `read_size`
+// (0: all at once); a partial answer waits for the next read, or for the
+// timer after the last one. The bounded caller carries the decoder's state.
+Arrival decode_arriving(const KeyDecoder& decoder, std::string_view text, std::size_t read_size, Caller caller) {
+    Arrival arrival;
+    std::string pending;
+    KeyDecoderState state;
+    const auto read = [&] {
+        if (text.empty()) return false;
+        const std::size_t count = read_size == 0 ? text.size() : std::min(read_size, text.size());
+        pending += text.substr(0, count);
+        text.remove_prefix(count);
+        return true;
+    };
+    const auto decode = [&](bool expired) {
+        return caller == Caller::bounded ? decoder.decode(bytes_of(pending), expired, state)
+                                         : decoder.decode(bytes_of(pending), expired);
+    };
+    read();
+    while (!pending.empty() || state.dropping_sequence() || read()) {
+        arrival.most_pending = std::max(arrival.most_pending, pending.size());
+        Decoded decoded = decode(false);
+        if (decoded.outcome == DecodeOutcome::partial) {
+            if (read()) continue;
+            decoded = decode(true);
+            if (decoded.outcome == DecodeOutcome::partial) {
+                EXPECT_TRUE(pending.empty() && !state.dropping_sequence()) << "unsettled at the timer";
+                break;
+            }
+        }
+        EXPECT_TRUE(decoded.length >= 1 && decoded.length <= pending.size()) << "consumed " << decoded.length;
+        if (decoded.outcome == DecodeOutcome::key || decoded.outcome == DecodeOutcome::refused) {
+            arrival.keys.push_back(decoded);
+        }
+        pending.erase(0, std::min(decoded.length, pending.size()));
+    }
+    return arrival;
+}
+
+struct ArrivalRow {
+    std::string bytes;
+    std::vector<Decoded> keys;
+};
+
+// Sequences around the length past which a bounded caller stops keeping
+// them, whole or cut, plain, after Esc (Alt) and after the 8-bit CSI.
+std::vector<ArrivalRow> long_sequence_rows() {
+    std::vector<ArrivalRow> rows;
+    for (const std::size_t digits : {59, 60, 61, 62, 63, 64, 65, 66, 200}) {
+        const std::string parameters(digits, '6');
+        rows.push_back({"\033[" + parameters + "$x", {key(chr('x'), 1)}});
+        rows.push_back({"\033[" + parameters + "~\033OP", {key(ext(59), 3)}});
+        rows.push_back({"\033\033[" + parameters + "23$y", {key(chr('y'), 1)}});
+        rows.push_back({"\033[" + parameters + ";" + parameters + " q\r", {key(chr(13), 1)}});
+        rows.push_back({"\033[" + parameters + "\r", {key(chr(13), 1)}});
+        rows.push_back({"\033[" + parameters + "\033[A", {key(ext(72), 3)}});
+        rows.push_back({"\033[" + parameters, {}});
+        rows.push_back({"\033(" + std::string(digits, ' ') + "Bz", {key(chr('z'), 1)}});
+    }
+    return rows;
+}
+
+void expect_same_keys_however_read(const KeyDecoder& decoder, const std::vector<ArrivalRow>& rows) {
+    for (const ArrivalRow& row : rows) {
+        for (const Caller caller : {Caller::keeps_every_byte, Caller::bounded}) {
+            for (const std::size_t read_size : {0, 1, 2, 3, 7, 16, 63, 64, 65}) {
+                EXPECT_EQ(decode_arriving(decoder, row.bytes, read_size, caller).keys, row.keys)
+                    << testing::PrintToString(row.bytes) << " in reads of " << read_size
+                    << (caller == Caller::bounded ? ", bounded" : ", keeping every byte");
+            }
+        }
+    }
+}
+
+TEST(KeyDecoderArrival, TheKeysDoNotDependOnHowTheReadsCutTheBytes) {
+    // Found by the fuzzer: Esc, Esc [, 62 parameter digits and $ read one
+    // byte at a time typed the $ (on the Linux console's keys, erase Ctrl+C).
+    const KeyDecoder linux_console(terminfo_key_sequences("linux"), 3, true);
+    expect_same_keys_however_read(linux_console, {{"\033\033[" + std::string(60, '6') + "23$", {}}});
+    expect_same_keys_however_read(linux_console, long_sequence_rows());
+    expect_same_keys_however_read(decoder_for("xterm-256color"), long_sequence_rows());
+
+    const KeyDecoder latin1(terminfo_key_sequences("xterm-256color"), delete_byte, false);
+    std::vector<ArrivalRow> eight_bit_rows;
+    for (const ArrivalRow& row : long_sequence_rows()) {
+        if (!row.bytes.starts_with("\033[")) continue;
+        std::string eight_bit(1, '\x9b');
+        eight_bit.append(row.bytes, 2);
+        eight_bit_rows.push_back({eight_bit, row.keys});
+    }
+    expect_same_keys_however_read(latin1, eight_bit_rows);
+}
+
+TEST(KeyDecoderArrival, ASequenceOfAnyLengthIsDroppedWholeWithBoundedMemory) {
+    const KeyDecoder decoder = decoder_for("xterm-256color");
+    std::string five_thousand = "\033[";
+    while (five_thousand.size() < 4998) five_thousand += "1;";
+    five_thousand += "1~";
+    ASSERT_EQ(five_thousand.size(), 5000u);
+    for (const std::size_t read_size : {4096, 1000, 64, 1}) {
+        const Arrival arrival = decode_arriving(decoder, five_thousand + "x", read_size, Caller::bounded);
+        EXPECT_EQ(arrival.keys, std::vector{key(chr('x'), 1)}) << "reads of " << read_size;
+        EXPECT_LE(arrival.most_pending, read_size + 64) << "reads of " << read_size;
+    }
+    EXPECT_EQ(decode_arriving(decoder, five_thousand + "x", 0, Caller::keeps_every_byte).keys,
+              std::vector{key(chr('x'), 1)});
+}
+
+TEST(KeyDecoderArrival, ASequenceThatStopsComingEndsWithTheTimer) {
     const KeyDecoder decoder = decoder_for("xterm-256color");
     const std::string endless = "\033[" + std::string(100, '1');
-    EXPECT_EQ(decoder.decode(bytes_of(endless), false).outcome, DecodeOutcome::dropped);
+    KeyDecoderState state;
+    EXPECT_EQ(decoder.decode(bytes_of(endless), false, state), dropped(endless.size()));
+    EXPECT_TRUE(state.dropping_sequence());
+    EXPECT_EQ(decoder.decode(bytes_of("2;3"), false, state), dropped(3));
+    EXPECT_EQ(decoder.decode(bytes_of(""), false, state), partial());
+    EXPECT_TRUE(state.dropping_sequence());
+    EXPECT_EQ(decoder.decode(bytes_of(""), true, state), partial());
+    EXPECT_FALSE(state.dropping_sequence());
+    EXPECT_EQ(decoder.decode(bytes_of("1"), false, state), key(chr('1'), 1));
+
+    // Bytes that had come before the timer ran out still belong to it.
+    decoder.decode(bytes_of(endless), false, state);
+    EXPECT_EQ(decoder.decode(bytes_of("45"), true, state), dropped(2));
+    EXPECT_FALSE(state.dropping_sequence());
+
+    // Without a state the caller keeps the bytes, and the sequence is waited for.
+    EXPECT_EQ(decoder.decode(bytes_of(endless), false), partial());
+    EXPECT_EQ(decoder.decode(bytes_of(endless), true), dropped(endless.size()));
 }
 
 TEST(KeyDecoderModifiers, CombinationsWithoutAnEventAreDroppedWhole) {

@@ -105,6 +105,8 @@ TEST(LineEditor, KeysOfTheEditor) {
         {"the control characters 7, 12, 30 and 31 ring", character(7) + character(12) + character(30) + character(31), "", 0, false, 4},
         {"the other control characters are entered", character(1) + character(4) + character(26), "\x01\x04\x1a", 3, false, 0},
         {"characters from 128 on are entered", character(0xF8) + character(0xFF), "\xF8\xFF", 2, false, 0},
+        {"a character the code page lacks rings and keeps insert mode",
+         text("ab") + ins + Keys{KeyEvent::foreign_character()}, "ab", 2, true, 1},
     };
     for (const Case& c : cases) {
         const EditorRun run = edit(c.keys);

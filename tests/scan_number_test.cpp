@@ -157,12 +157,35 @@ TEST(ScanNumber, BasedFormsReadAs16Or32SignedBits) {
         {"&H-8000", none, 7, -32768},
         {"&H-FFFF", none, 7, -65535},
         {"&HFFFF&", none, 7, 65535},
-        {"&HFFFFFFFF&", none, 11, -1},
-        {"&HFFFF%", none, 7, -1},
-        {"&H-1%", none, 5, -1},
-        {"&H10000%", mismatch, 8, 0},
         {"&H1F#", none, 5, 31},
         {"&H1F %", none, 4, 31},  // no blanks inside this form
+    });
+}
+
+// & checks the digits' value with the sign applied; % checks the reading, so
+// the same digits can pass one and fail the other.
+TEST(ScanNumber, BasedSuffixesCheckTheWrittenValueOrTheReading) {
+    expect_scans("based suffix", {
+        {"&H7FFFFFFF&", none, 11, 2147483647},
+        {"&O17777777777&", none, 14, 2147483647},
+        {"&H-80000000&", none, 12, -2147483648.0},
+        {"&H-8000&", none, 8, -32768},
+        {"&H-0&", none, 5, 0},
+        {"&H80000000&", mismatch, 11, 0},
+        {"&O20000000000&", mismatch, 14, 0},
+        {"&H-80000001&", mismatch, 12, 0},
+        {"&HFFFFFFFF&", mismatch, 11, 0},
+        {"&O37777777777&", mismatch, 14, 0},
+        {"&H-FFFFFFFF&", mismatch, 12, 0},
+        {"&H-E8FE5ADF&", mismatch, 12, 0},
+        {"&HFFFF%", none, 7, -1},
+        {"&H-1%", none, 5, -1},
+        {"&H-8000%", none, 8, -32768},
+        {"&HFFFFFFFF%", none, 11, -1},
+        {"&HFFFF8000%", none, 11, -32768},
+        {"&H10000%", mismatch, 8, 0},
+        {"&HFFFF7FFF%", mismatch, 11, 0},
+        {"&H-FFFF%", mismatch, 8, 0},
     });
 }
 
@@ -173,7 +196,9 @@ TEST(ScanNumber, BasedDigitsPast32BitsAreCutAfterTheDigitThatOverflowed) {
         {"&HFFFFFFFFF", none, 11, -1},
         {"&O37777777777", none, 13, -1},
         {"&O40000000000", none, 13, 0},
-        {"&H100000000&", none, 12, 0},  // the suffix follows the last digit read
+        {"&H100000000%", none, 12, 0},   // the suffix follows the last digit read
+        {"&H100000000&", mismatch, 12, 0},  // & sees the digits' value before the cut
+        {"&H-100000000&", mismatch, 13, 0},
     });
 }
 

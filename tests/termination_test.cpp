@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
+#include <new>
+
 #include "console/runtime.hpp"
 #include "host/scripted_host.hpp"
 #include "key_script.hpp"
@@ -93,6 +97,96 @@ TEST(Termination, BreakDiscardsTypeAheadAndExitsWithStatusZero) {
     EXPECT_EQ(host.output(), "*Break*");
     EXPECT_EQ(host.discarded_keys(), 11);
 }
+
+// What operator new calls when it finds no memory: while a run time exists,
+// its ending for lack of memory.
+void run_out_of_memory() { std::get_new_handler()(); }
+
+constexpr CodeLocation storage_site{0x0001, 0x0000};
+const std::string storage_report = "Out of memory in module CALCOLA  at address 0001:0000";
+
+TEST(Termination, MemoryRunOutEndsWithTheReportAtTheStorageSite) {
+    {
+        ScriptedHost host(true, true);
+        host.type({});
+        host.type_text("k");
+        Runtime runtime(host, storage_site);
+        runtime.console.print_text("abc", LineEnd::continue_line);
+        EXPECT_THROW(run_out_of_memory(), ProgramEnd);
+        EXPECT_EQ(row_text(runtime.console.screen(), 2), storage_report);
+        EXPECT_EQ(row_text(runtime.console.screen(), 4), "Hit any key to return to system");
+        EXPECT_EQ(runtime.termination.pending_error_code(), error_code::out_of_memory);
+        EXPECT_EQ(host.ends(), 1);
+    }
+    {
+        ScriptedHost host(false, false);
+        Runtime runtime(host, storage_site);
+        EXPECT_THROW(run_out_of_memory(), ProgramEnd);
+        EXPECT_EQ(host.output(), "\r\n" + storage_report + "\r\n");
+    }
+}
+
+// A host that runs out of memory while it draws the screen, once armed.
+class HostOutOfMemoryWhileDrawing : public ScriptedHost {
+  public:
+    using ScriptedHost::ScriptedHost;
+    void present(const Screen& screen) override {
+        ScriptedHost::present(screen);
+        if (armed) {
+            armed = false;
+            run_out_of_memory();
+        }
+    }
+    bool armed = false;
+};
+
+TEST(Termination, MemoryRunOutWhileEndingOnlyEnds) {
+    struct Case {
+        const char* ending;
+        bool error_report;
+    };
+    const Case cases[] = {{"an error report's key prompt", true}, {"the normal end", false}};
+    for (const Case& c : cases) {
+        HostOutOfMemoryWhileDrawing host(true, true);
+        host.type({});
+        host.type_text("k");
+        Runtime runtime(host, storage_site);
+        host.armed = true;
+        try {
+            if (c.error_report) runtime.termination.raise_error(error_code::overflow, {1, 2});
+            runtime.termination.end_program();
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.exit_status, 0) << c.ending;
+        }
+        EXPECT_EQ(host.ends(), 1) << c.ending;
+        const std::string report = c.error_report ? "Overflow in module CALCOLA  at address 0001:0002" : "";
+        EXPECT_EQ(row_text(runtime.console.screen(), 2), report) << c.ending << ": no second report";
+        EXPECT_EQ(runtime.termination.pending_error_code(), c.error_report ? error_code::overflow : 0) << c.ending;
+        EXPECT_TRUE(host.screens_at_waits().empty()) << c.ending << ": no key is waited for";
+    }
+}
+
+void previous_handler() {}
+
+TEST(Termination, TheEndingForLackOfMemoryLastsAsLongAsTheRunTime) {
+    std::set_new_handler(previous_handler);
+    {
+        ScriptedHost host(false, false);
+        Runtime runtime(host);
+        EXPECT_NE(std::get_new_handler(), previous_handler);
+    }
+    EXPECT_EQ(std::get_new_handler(), previous_handler);
+    std::set_new_handler(nullptr);
+}
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's allocator refuses such a request itself
+TEST(Termination, AFailedAllocationEndsTheRunInsteadOfThrowing) {
+    ScriptedHost host(false, false);
+    Runtime runtime(host, storage_site);
+    EXPECT_THROW(static_cast<void>(::operator new(std::numeric_limits<std::size_t>::max() / 2)), ProgramEnd);
+    EXPECT_EQ(host.output(), "\r\n" + storage_report + "\r\n");
+}
+#endif
 
 }  // namespace
 }  // namespace calcola

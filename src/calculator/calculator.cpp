@@ -11,6 +11,7 @@
 #include "console/clock.hpp"
 #include "console/double_array.hpp"
 #include "console/entries.hpp"
+#include "console/host.hpp"
 #include "console/runtime.hpp"
 
 namespace calcola {
@@ -34,7 +35,7 @@ constexpr std::string_view count_label = "N\xF8 DI DECIMALI ESATTI DI e:";  // 0
 constexpr std::string_view time_label = "TEMPO DI CALCOLO:";
 constexpr std::string_view seconds_unit = "sec.";
 constexpr std::string_view exit_prompt = " SE VUOI USCIRE PREMI IL TASTO Invio ";
-constexpr std::size_t rule_length = 70;
+constexpr std::string_view rule = "----------------------------------------------------------------------";
 
 // Asks for N until it is below the limit; the refusal stays on screen.
 double ask_decimals(Runtime& runtime) {
@@ -119,7 +120,7 @@ void run_calculator(Runtime& runtime) {
     console.print_text(time_label, continue_line);
     console.print_number(elapsed_seconds, continue_line);
     console.print_text(seconds_unit, end_line);
-    console.print_text(std::string(rule_length, '-'), end_line);
+    console.print_text(rule, end_line);
     console.print_text("", end_line);
     console.print_text(exit_prompt, end_line);
     wait_for_key(runtime);
@@ -127,7 +128,9 @@ void run_calculator(Runtime& runtime) {
 }
 
 int run_program(Host& host) {
-    Runtime runtime(host);
+    Runtime runtime(host, call_site::run_time_storage);
+    // A host that can end the process ends it from the closing steps, and
+    // nothing is thrown; only a test device comes back here.
     try {
         run_calculator(runtime);
     } catch (const ProgramEnd& end) {

@@ -10,6 +10,10 @@ namespace calcola::call_site {
 // failing call and stay the same from build to build.
 inline constexpr std::uint16_t calculator_block = 0x0001;
 
+// Offset 0 names no call: storage that the run time or the host could not
+// have for a request of its own, at any step ("Out of memory").
+inline constexpr CodeLocation run_time_storage{calculator_block, 0x0000};
+
 inline constexpr CodeLocation ask_decimals{calculator_block, 0x0050};        // input_number
 inline constexpr CodeLocation ask_display_mode{calculator_block, 0x0070};    // input_text
 inline constexpr CodeLocation array_upper_bound{calculator_block, 0x00B0};   // to_int16(M + 1)

@@ -1,6 +1,6 @@
 #include "calculator/digit_display.hpp"
 
-#include <string>
+#include <cstring>
 
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
@@ -23,13 +23,26 @@ double element(Runtime& runtime, DoubleArray& digits, int index, CodeLocation wh
     return digits[index];
 }
 
+// Texts are built in buffers of the caller's: showing the digits takes no
+// storage, so it cannot run out of memory.
+struct GroupText {
+    char bytes[fixed::group_width + number_text_capacity];
+    std::size_t length = 0;
+    std::string_view view() const { return {bytes, length}; }
+};
+
 // A group as exactly seven digits, zeros in front.
-std::string group_text(double group) {
-    const std::string text = number_text(group);
-    const std::string_view digits = std::string_view(text).substr(1);  // past the sign position
+GroupText group_text(double group) {
+    char text[number_text_capacity];
+    const std::size_t length = write_number_text(group, text);
+    const std::string_view digits(text + 1, length - 1);  // past the sign position
     constexpr std::size_t width = fixed::group_width;
+    GroupText padded;
     const std::size_t zeros = digits.size() < width ? width - digits.size() : 0;
-    return std::string(zeros, '0').append(digits);
+    std::memset(padded.bytes, '0', zeros);
+    std::memcpy(padded.bytes + zeros, digits.data(), digits.size());
+    padded.length = zeros + digits.size();
+    return padded;
 }
 
 }  // namespace
@@ -40,7 +53,9 @@ void wait_for_key(Runtime& runtime) {
 
 void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std::string_view display_mode) {
     Console& console = runtime.console;
-    const std::string first_text = number_text(element(runtime, digits, 2, call_site::read_first_group));
+    char first_bytes[number_text_capacity];
+    const std::string_view first_text(
+        first_bytes, write_number_text(element(runtime, digits, 2, call_site::read_first_group), first_bytes));
     console.print_text(prefix, LineEnd::continue_line);
     int next_stop = fixed::page_groups;
     int pause_count = 0;
@@ -50,7 +65,7 @@ void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std:
     console.print_spaces(1);
     const bool paged = display_mode == fixed::paged_answer;
     for (int i = 3; i <= group_count - 1; ++i) {
-        console.print_text(group_text(element(runtime, digits, i, call_site::read_group)), LineEnd::continue_line);
+        console.print_text(group_text(element(runtime, digits, i, call_site::read_group)).view(), LineEnd::continue_line);
         console.print_spaces(1);
         if (paged && i == next_stop) {
             ++pause_count;

@@ -11,7 +11,7 @@ ArrayCreation create_array(Host& host, int upper_bound, int lower_bound) {
     if (static_cast<std::size_t>(element_count) * sizeof(double) > array_block_limit) {
         return {{}, error_code::subscript_out_of_range};
     }
-    std::unique_ptr<double[]> block = host.allocate_doubles(static_cast<std::size_t>(element_count));
+    CStorage<double> block = host.allocate_doubles(static_cast<std::size_t>(element_count));
     if (!block) return {{}, error_code::out_of_memory};
     return {DoubleArray(std::move(block), lower_bound, static_cast<int>(element_count)), 0};
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <span>
+
+#include "console/c_storage.hpp"
 
 namespace calcola {
 
@@ -14,7 +15,7 @@ inline constexpr std::size_t array_block_limit = 65'536;  // bytes in one block,
 class DoubleArray {
   public:
     DoubleArray() = default;
-    DoubleArray(std::unique_ptr<double[]> block, int lower_bound, int element_count)
+    DoubleArray(CStorage<double> block, int lower_bound, int element_count)
         : block_(std::move(block)), lower_bound_(lower_bound), element_count_(element_count) {}
 
     int lower_bound() const { return lower_bound_; }
@@ -26,7 +27,7 @@ class DoubleArray {
     std::span<double> elements() { return {block_.get(), static_cast<std::size_t>(element_count_)}; }
 
   private:
-    std::unique_ptr<double[]> block_;
+    CStorage<double> block_;
     int lower_bound_ = 0;
     int element_count_ = 0;
 };

@@ -2,14 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "console/c_storage.hpp"
 #include "console/key_event.hpp"
 #include "console/screen.hpp"
 
 namespace calcola {
+
+// How a host that cannot end the process, a test device, ends the program:
+// its `end` throws this, and run_program returns the status it carries.
+struct ProgramEnd {
+    int exit_status = 0;
+};
 
 struct TimeOfDay {
     int hours = 0;       // 0 .. 23
@@ -58,12 +64,15 @@ class Host {
     virtual void pause(int milliseconds) = 0;
 
     // Storage for an array of `count` doubles, zero-filled, or null when the
-    // host cannot give it.
-    virtual std::unique_ptr<double[]> allocate_doubles(std::size_t count) = 0;
+    // host cannot give it; it never throws.
+    virtual CStorage<double> allocate_doubles(std::size_t count) = 0;
 
     // Gives the terminal back as it was found (settings, cursor, scroll
-    // region) with all output flushed; the program then ends.
-    virtual void hand_back() = 0;
+    // region) with all output flushed, and ends the process with this status;
+    // called again while ending, it only ends. A test device throws
+    // ProgramEnd instead. Nothing else is unwound: the program's objects are
+    // left as they stand.
+    [[noreturn]] virtual void end(int exit_status) = 0;
 };
 
 }  // namespace calcola

@@ -39,7 +39,8 @@ class Keyboard {
 
 // The key waiting on the console as a text, without waiting: empty when
 // none is waiting, one byte for a character, the byte 0 and the key code for
-// an extended key; Ctrl+Break is passed over. In input stream mode the next
+// an extended key (so the byte 0 twice for a character that code page 437
+// lacks); Ctrl+Break is passed over. In input stream mode the next
 // byte of standard input, and its end ends the program normally.
 std::string poll_key(Runtime& runtime);
 

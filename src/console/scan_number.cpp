@@ -52,29 +52,46 @@ int digit_in_base(int byte, int base) {
 
 // ---- Suffixes -------------------------------------------------------------
 
+// What a suffix rule looks at. The two values differ only in the based form:
+// there `read` is the 16- or 32-bit reading and `written` the digits' value
+// with the sign applied, before any cut to 32 bits.
+struct SuffixSubject {
+    double read;
+    double written;
+    bool written_whole;  // without point and exponent
+};
+
+enum class CheckedValue { read, written };
+
 struct SuffixRule {
     char mark;
-    bool whole_number_only;  // written without point and exponent
+    bool whole_number_only;
+    CheckedValue checked;
     double lowest;
     double highest;
 };
 
 constexpr double unlimited = std::numeric_limits<double>::max();
 
+// % checks the reading on purpose (&HFFFF% is -1), & the number as written
+// (&HFFFFFFFF& is 4294967295, too large).
 constexpr SuffixRule suffix_rules[] = {
-    {'#', false, -unlimited, unlimited},
-    {'!', false, -unlimited, unlimited},
-    {'%', true, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()},
-    {'&', true, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()},
+    {'#', false, CheckedValue::read, -unlimited, unlimited},
+    {'!', false, CheckedValue::read, -unlimited, unlimited},
+    {'%', true, CheckedValue::read, std::numeric_limits<std::int16_t>::min(),
+     std::numeric_limits<std::int16_t>::max()},
+    {'&', true, CheckedValue::written, std::numeric_limits<std::int32_t>::min(),
+     std::numeric_limits<std::int32_t>::max()},
 };
 
 // Takes a suffix if one stands at the cursor, and tells whether the number
 // may carry it.
-ScanError check_suffix(Cursor& cursor, double value, bool written_whole) {
+ScanError check_suffix(Cursor& cursor, const SuffixSubject& subject) {
     for (const SuffixRule& rule : suffix_rules) {
         if (!cursor.take(rule.mark)) continue;
+        const double value = rule.checked == CheckedValue::read ? subject.read : subject.written;
         const bool allowed =
-            (!rule.whole_number_only || written_whole) && value >= rule.lowest && value <= rule.highest;
+            (!rule.whole_number_only || subject.written_whole) && value >= rule.lowest && value <= rule.highest;
         return allowed ? ScanError::none : ScanError::type_mismatch;
     }
     return ScanError::none;
@@ -82,18 +99,18 @@ ScanError check_suffix(Cursor& cursor, double value, bool written_whole) {
 
 // ---- Hexadecimal and octal form -------------------------------------------
 
-// The digits of `base` at the cursor as an unsigned 32-bit value. A digit
-// that takes the value past 32 bits is cut to 32 bits and ends the reading.
-std::uint32_t read_based_digits(Cursor& cursor, int base) {
+// The digits of `base` at the cursor, read until a digit takes the value past
+// 32 bits: that digit is the last one read, so the value has at most 36 bits.
+std::uint64_t read_based_digits(Cursor& cursor, int base) {
     constexpr std::uint64_t low_32_bits = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t value = 0;
     for (int digit = digit_in_base(cursor.peek(), base); digit != not_a_digit;
          digit = digit_in_base(cursor.peek(), base)) {
         cursor.advance();
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-        if (value > low_32_bits) return static_cast<std::uint32_t>(value & low_32_bits);
+        if (value > low_32_bits) break;
     }
-    return static_cast<std::uint32_t>(value);
+    return value;
 }
 
 NumberScan scan_based_integer(Cursor cursor) {
@@ -105,14 +122,18 @@ NumberScan scan_based_integer(Cursor cursor) {
         cursor.take_either_case('O');
     }
     const bool negative = read_sign(cursor);
-    std::uint32_t bits = read_based_digits(cursor, base);
+    const std::uint64_t digits_value = read_based_digits(cursor, base);
+    // The value is cut to 32 bits, which a "-" negates in 32 bits.
+    std::uint32_t bits = static_cast<std::uint32_t>(digits_value);
     if (negative) bits = 0u - bits;
 
     // With the upper half clear the value is a 16-bit integer, unless the
     // suffix & asks for 32 bits.
     const bool reads_as_16_bits = bits >> 16 == 0 && cursor.peek() != '&';
     const double value = reads_as_16_bits ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
-    const ScanError error = check_suffix(cursor, value, true);
+    const auto magnitude = static_cast<std::int64_t>(digits_value);
+    const auto written = static_cast<double>(negative ? -magnitude : magnitude);
+    const ScanError error = check_suffix(cursor, {value, written, true});
     return {error == ScanError::none ? value : 0, cursor.position, error};
 }
 
@@ -205,7 +226,7 @@ NumberScan scan_decimal(Cursor cursor) {
     if (magnitude.overflow) return {0, cursor.position, ScanError::overflow};
     // A zero never keeps a sign.
     const double value = number.negative && magnitude.value != 0 ? -magnitude.value : magnitude.value;
-    const ScanError error = check_suffix(cursor, value, !number.has_point && !number.has_exponent);
+    const ScanError error = check_suffix(cursor, {value, value, !number.has_point && !number.has_exponent});
     return {error == ScanError::none ? value : 0, cursor.position, error};
 }
 

@@ -33,7 +33,9 @@ struct NumberScan {
 //
 // Suffixes: # and ! change nothing; % and & need a whole number written
 // without point or exponent, within 16 or 32 signed bits; else a type
-// mismatch.
+// mismatch. In the based form % checks the 16- or 32-bit reading (&HFFFF%
+// and &HFFFFFFFF% are -1), & the digits' value with the sign applied, before
+// any cut (&HFFFFFFFF& is 4294967295 and refused).
 NumberScan scan_number(std::string_view entry, std::size_t position);
 
 }  // namespace calcola

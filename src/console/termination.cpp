@@ -1,7 +1,5 @@
 #include "console/termination.hpp"
 
-#include <array>
-
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/host.hpp"
@@ -18,13 +16,23 @@ void put_hex4(Console& console, std::uint16_t value) {
 
 }  // namespace
 
+Termination::Termination(Host& host, Console& console, Keyboard& keyboard, bool keyboard_and_screen_are_console,
+                         CodeLocation storage_site)
+    : host_(host), console_(console), keyboard_(keyboard), key_prompt_allowed_(keyboard_and_screen_are_console),
+      storage_site_(storage_site), ending_reserve_(allocate_zeroed<char>(ending_reserve_bytes)) {}
+
+void Termination::begin_ending(int code) {
+    ending_ = true;
+    pending_error_code_ = code;
+}
+
 void Termination::end_program() {
-    pending_error_code_ = 0;
+    begin_ending(0);
     closing_steps();
 }
 
 void Termination::raise_error(int code, CodeLocation where) {
-    pending_error_code_ = code;
+    begin_ending(code);
     // Written byte by byte, without the fit rule: the report is never moved
     // to a new row as a whole, whatever stands on the row already.
     console_.newline();
@@ -41,10 +49,16 @@ void Termination::raise_error(int code, CodeLocation where) {
 }
 
 void Termination::break_program() {
+    begin_ending(error_code::break_key);
     keyboard_.discard_type_ahead();
-    pending_error_code_ = error_code::break_key;
     console_.put_bytes(report_text::break_message);
     closing_steps();
+}
+
+void Termination::out_of_memory() {
+    ending_reserve_.reset();
+    if (ending_) host_.end(0);
+    raise_error(error_code::out_of_memory, storage_site_);
 }
 
 void Termination::show_key_prompt() {
@@ -62,8 +76,9 @@ void Termination::show_key_prompt() {
 void Termination::closing_steps() {
     if (pending_error_code_ != 0 && key_prompt_allowed_) show_key_prompt();
     console_.present();
-    host_.hand_back();
-    throw ProgramEnd{0};
+    host_.end(0);
+    // The compiler does not carry [[noreturn]] through a virtual call.
+    __builtin_unreachable();
 }
 
 }  // namespace calcola

@@ -1,6 +1,7 @@
 #include "host/key_decoder.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "host/cp437.hpp"
@@ -14,9 +15,10 @@ constexpr std::uint8_t eight_bit_ss3 = 0x8F;
 constexpr std::uint8_t backspace = 8;
 constexpr std::uint8_t delete_byte = 127;
 
-// No key sequence is this long; a longer run of sequence bytes is dropped in
-// pieces of this size, so that endless input cannot keep the decoder waiting.
-constexpr std::size_t longest_escape_sequence = 64;
+// No key sequence is longer. A cut sequence waits for its rest up to this
+// length; past it, a bounded caller has what came dropped and the rest of
+// the sequence followed by the grammar alone.
+constexpr std::size_t longest_kept_sequence = 64;
 
 constexpr Decoded partial() { return {DecodeOutcome::partial, {}, 0}; }
 constexpr Decoded key(KeyEvent event, std::size_t length) { return {DecodeOutcome::key, event, length}; }
@@ -34,48 +36,82 @@ constexpr bool is_final_byte(std::uint8_t byte) { return byte >= 0x40 && byte <=
 constexpr bool is_escape_final_byte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x7E; }
 constexpr bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
-// Where an escape sequence at the front of the bytes ends: complete after
-// `length` bytes; cut by the end of the bytes (`length` is all of them);
-// broken by a byte that cannot continue it, which stands at `length`.
+// ---- The grammar of escape sequences, a byte at a time ---------------------
+//
+// Esc [ and Esc O open control sequences: parameter bytes, intermediate
+// bytes, one final byte (rxvt ends the shifted editing and function keys,
+// digits alone, with $, an intermediate byte elsewhere). Esc with
+// intermediate bytes needs a final byte; Esc and one more final byte is a
+// sequence of two bytes; any other byte cannot follow Esc in a sequence.
+
+using Phase = KeyDecoderState::Phase;
+enum class SequenceStep { continues, ends, broken };  // broken: the byte is not part of it
+
+SequenceStep escape_intermediate_step(KeyDecoderState&, std::uint8_t byte) {
+    if (is_intermediate_byte(byte)) return SequenceStep::continues;
+    return is_escape_final_byte(byte) ? SequenceStep::ends : SequenceStep::broken;
+}
+
+SequenceStep control_intermediate_step(KeyDecoderState& grammar, std::uint8_t byte) {
+    if (is_intermediate_byte(byte)) {
+        grammar.phase = Phase::intermediates;
+        return SequenceStep::continues;
+    }
+    return is_final_byte(byte) ? SequenceStep::ends : SequenceStep::broken;
+}
+
+SequenceStep parameter_step(KeyDecoderState& grammar, std::uint8_t byte) {
+    if (is_parameter_byte(byte)) {
+        grammar.digits_only = grammar.digits_only && is_digit(byte);
+        grammar.has_parameters = true;
+        return SequenceStep::continues;
+    }
+    if (byte == '$' && grammar.digits_only && grammar.has_parameters) return SequenceStep::ends;
+    return control_intermediate_step(grammar, byte);
+}
+
+SequenceStep after_escape_step(KeyDecoderState& grammar, std::uint8_t byte) {
+    if (byte == '[' || byte == 'O') {
+        grammar.phase = Phase::parameters;
+        return SequenceStep::continues;
+    }
+    if (is_intermediate_byte(byte)) {
+        grammar.phase = Phase::escape_intermediates;
+        return SequenceStep::continues;
+    }
+    return is_escape_final_byte(byte) ? SequenceStep::ends : SequenceStep::broken;
+}
+
+SequenceStep outside_step(KeyDecoderState&, std::uint8_t) { return SequenceStep::broken; }
+
+using StepFunction = SequenceStep (*)(KeyDecoderState&, std::uint8_t);
+
+// By phase, in the order of KeyDecoderState::Phase.
+constexpr StepFunction sequence_steps[] = {
+    outside_step, after_escape_step, parameter_step, control_intermediate_step, escape_intermediate_step,
+};
+static_assert(std::size(sequence_steps) == static_cast<std::size_t>(Phase::escape_intermediates) + 1);
+
+// Where an escape sequence ends: after `length` bytes; cut by the end of the
+// bytes (`length` is all of them); broken by a byte that cannot continue it,
+// which stands at `length`.
 enum class SequenceEnd { complete, cut, broken };
 struct SequenceExtent {
     SequenceEnd end;
     std::size_t length;
 };
 
-SequenceExtent finish_at(std::span<const std::uint8_t> bytes, std::size_t at, bool (*ends)(std::uint8_t)) {
-    if (at >= longest_escape_sequence) return {SequenceEnd::broken, longest_escape_sequence};
-    if (at == bytes.size()) return {SequenceEnd::cut, at};
-    if (ends(bytes[at])) return {SequenceEnd::complete, at + 1};
-    return {SequenceEnd::broken, at};
-}
-
-// A control sequence after CSI or SS3 (which take `start` bytes): parameter
-// bytes, intermediate bytes, one final byte. rxvt ends the shifted editing
-// and function keys, digits alone, with $ (an intermediate byte elsewhere).
-SequenceExtent control_sequence_extent(std::span<const std::uint8_t> bytes, std::size_t start) {
-    std::size_t at = start;
-    while (at < bytes.size() && at < longest_escape_sequence && is_parameter_byte(bytes[at])) ++at;
-    const bool digits_only = at > start && std::all_of(bytes.begin() + start, bytes.begin() + at, is_digit);
-    if (digits_only && at < bytes.size() && bytes[at] == '$') return {SequenceEnd::complete, at + 1};
-    while (at < bytes.size() && at < longest_escape_sequence && is_intermediate_byte(bytes[at])) ++at;
-    return finish_at(bytes, at, is_final_byte);
-}
-
-// The bytes start with Esc. Esc [ and Esc O open control sequences; Esc with
-// intermediate bytes needs a final byte; Esc and one more final byte is a
-// sequence of two bytes; any other byte cannot follow Esc in a sequence.
-SequenceExtent escape_sequence_extent(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() == 1) return {SequenceEnd::cut, 1};
-    const std::uint8_t second = bytes[1];
-    if (second == '[' || second == 'O') return control_sequence_extent(bytes, 2);
-    if (is_intermediate_byte(second)) {
-        std::size_t at = 1;
-        while (at < bytes.size() && at < longest_escape_sequence && is_intermediate_byte(bytes[at])) ++at;
-        return finish_at(bytes, at, is_escape_final_byte);
+// Follows the grammar over `bytes` from `from`; `grammar` is left where the
+// last byte took it.
+SequenceExtent follow_sequence(KeyDecoderState& grammar, std::span<const std::uint8_t> bytes, std::size_t from) {
+    for (std::size_t at = from; at < bytes.size(); ++at) {
+        switch (sequence_steps[static_cast<std::size_t>(grammar.phase)](grammar, bytes[at])) {
+            case SequenceStep::continues: break;
+            case SequenceStep::ends: return {SequenceEnd::complete, at + 1};
+            case SequenceStep::broken: return {SequenceEnd::broken, at};
+        }
     }
-    if (is_escape_final_byte(second)) return {SequenceEnd::complete, 2};
-    return {SequenceEnd::broken, 1};
+    return {SequenceEnd::cut, bytes.size()};
 }
 
 // A typed character, given as its Unicode code point, that took `length`
@@ -145,7 +181,7 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_keys, std::uint8_t eras
     for (KeySequence& sequence : terminal_keys) {
         if (sequence.bytes.empty()) continue;
         std::string bytes = seven_bit_form(sequence.bytes);
-        if (bytes.size() < 2 || bytes.size() > longest_escape_sequence || bytes[0] != '\033') continue;
+        if (bytes.size() < 2 || bytes.size() > longest_kept_sequence || bytes[0] != '\033') continue;
         sequences_.insert_or_assign(std::move(bytes), sequence.key);
     }
     for (KeySequence& sequence : builtin_key_sequences()) {
@@ -157,12 +193,25 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_keys, std::uint8_t eras
 }
 
 Decoded KeyDecoder::decode(std::span<const std::uint8_t> pending, bool escape_timer_expired) const {
-    if (pending.empty()) return partial();
+    KeyDecoderState state;
+    const Decoded decoded = decode(pending, escape_timer_expired, state);
+    // This caller keeps every byte: a sequence too long to keep is waited for.
+    return state.dropping_sequence() ? partial() : decoded;
+}
+
+Decoded KeyDecoder::decode(std::span<const std::uint8_t> pending, bool escape_timer_expired,
+                           KeyDecoderState& state) const {
+    if (pending.empty()) {
+        // A sequence that stops coming ends with the timer.
+        if (escape_timer_expired) state = {};
+        return partial();
+    }
+    if (state.dropping_sequence()) return continue_dropped_sequence(pending, escape_timer_expired, state);
     const std::uint8_t first = pending[0];
-    if (first == escape) return decode_escape(pending, escape_timer_expired);
+    if (first == escape) return decode_escape(pending, escape_timer_expired, state);
     if (first < 0x80) return key(single_byte_key(first), 1);
     if (utf8_input_) return decode_utf8(pending, escape_timer_expired);
-    return decode_eight_bit(pending, escape_timer_expired);
+    return decode_eight_bit(pending, escape_timer_expired, state);
 }
 
 KeyEvent KeyDecoder::single_byte_key(std::uint8_t byte) const {
@@ -172,40 +221,56 @@ KeyEvent KeyDecoder::single_byte_key(std::uint8_t byte) const {
 }
 
 // A known sequence wins unless the grammar finds a longer sequence there; a
-// sequence that is known or unfinished waits while the timer runs.
-Decoded KeyDecoder::decode_escape(std::span<const std::uint8_t> pending, bool expired) const {
-    if (pending.size() >= 2 && pending[1] == escape) return decode_doubled_escape(pending, expired);
+// sequence that is known or unfinished waits while the timer runs, unless it
+// is too long to keep.
+Decoded KeyDecoder::decode_escape(Pending pending, bool expired, KeyDecoderState& state) const {
+    if (pending.size() >= 2 && pending[1] == escape) return decode_doubled_escape(pending, expired, state);
     const std::string_view bytes = as_chars(pending);
-    const SequenceExtent extent = escape_sequence_extent(pending);
+    KeyDecoderState grammar{Phase::after_escape};
+    const SequenceExtent extent = follow_sequence(grammar, pending, 1);
+    if (!expired && extent.end == SequenceEnd::cut && pending.size() > longest_kept_sequence) {
+        state = grammar;
+        return dropped(pending.size());
+    }
     if (!expired && (extent.end == SequenceEnd::cut || starts_longer_sequence(bytes))) return partial();
     if (const auto known = longest_known_prefix(bytes)) {
         if (extent.end != SequenceEnd::complete || extent.length <= known->length) return *known;
     }
     switch (extent.end) {
         case SequenceEnd::complete:
-            return extent.length == 2 ? decode_with_alt(pending, expired) : dropped(extent.length);
+            return extent.length == 2 ? decode_with_alt(pending, expired, state) : dropped(extent.length);
         case SequenceEnd::cut:  // and the timer has run out
             if (extent.length == 1) return key(KeyEvent::character(escape), 1);
-            if (extent.length == 2) return decode_with_alt(pending, expired);
+            if (extent.length == 2) return decode_with_alt(pending, expired, state);
             return dropped(extent.length);
         case SequenceEnd::broken:
-            return extent.length == 1 ? decode_with_alt(pending, expired) : dropped(extent.length);
+            return extent.length == 1 ? decode_with_alt(pending, expired, state) : dropped(extent.length);
     }
     return dropped(1);
+}
+
+// The bytes go on with a sequence whose beginning has been dropped: they are
+// dropped up to its end; a byte that breaks it starts afresh.
+Decoded KeyDecoder::continue_dropped_sequence(Pending pending, bool expired, KeyDecoderState& state) const {
+    const SequenceExtent extent = follow_sequence(state, pending, 0);
+    if (extent.end == SequenceEnd::cut && !expired) return dropped(extent.length);
+    state = {};
+    if (extent.length == 0) return decode(pending, expired, state);
+    return dropped(extent.length);
 }
 
 // Esc before a sequence is Alt with that key (rxvt sends Alt+F1 so); a
 // doubled Esc before anything else is the Esc key, and the second Esc starts
 // the next key.
-Decoded KeyDecoder::decode_doubled_escape(std::span<const std::uint8_t> pending, bool expired) const {
+Decoded KeyDecoder::decode_doubled_escape(Pending pending, bool expired, KeyDecoderState& state) const {
     if (pending.size() == 2) return expired ? key(KeyEvent::character(escape), 1) : partial();
-    if (pending[2] == '[' || pending[2] == 'O') return decode_with_alt(pending, expired);
+    if (pending[2] == '[' || pending[2] == 'O') return decode_with_alt(pending, expired, state);
     return key(KeyEvent::character(escape), 1);
 }
 
 // Esc, then the key pressed with Alt.
-Decoded KeyDecoder::decode_with_alt(std::span<const std::uint8_t> pending, bool expired) const {
-    const Decoded inner = decode(pending.subspan(1), expired);
+Decoded KeyDecoder::decode_with_alt(Pending pending, bool expired, KeyDecoderState& state) const {
+    const Decoded inner = decode(pending.subspan(1), expired, state);
     if (inner.outcome == DecodeOutcome::partial) return partial();
     const std::size_t length = inner.length + 1;
     if (inner.outcome != DecodeOutcome::key) return dropped(length);
@@ -215,17 +280,17 @@ Decoded KeyDecoder::decode_with_alt(std::span<const std::uint8_t> pending, bool 
 
 // ISO 8859-1, whose range 128 to 159 holds the C1 controls: CSI and SS3 open
 // sequences as Esc [ and Esc O do, the others are not typed characters.
-Decoded KeyDecoder::decode_eight_bit(std::span<const std::uint8_t> pending, bool expired) const {
+Decoded KeyDecoder::decode_eight_bit(Pending pending, bool expired, KeyDecoderState& state) const {
     const std::uint8_t first = pending[0];
-    if (first == eight_bit_csi || first == eight_bit_ss3) return decode_eight_bit_introducer(pending, expired);
+    if (first == eight_bit_csi || first == eight_bit_ss3) return decode_eight_bit_introducer(pending, expired, state);
     return typed_character(first, 1);
 }
 
-Decoded KeyDecoder::decode_eight_bit_introducer(std::span<const std::uint8_t> pending, bool expired) const {
+Decoded KeyDecoder::decode_eight_bit_introducer(Pending pending, bool expired, KeyDecoderState& state) const {
     if (pending.size() == 1) return expired ? dropped(1) : partial();
     const std::string seven_bit = seven_bit_form(as_chars(pending));
     Decoded decoded = decode_escape(
-        {reinterpret_cast<const std::uint8_t*>(seven_bit.data()), seven_bit.size()}, expired);
+        {reinterpret_cast<const std::uint8_t*>(seven_bit.data()), seven_bit.size()}, expired, state);
     if (decoded.outcome != DecodeOutcome::partial) --decoded.length;
     return decoded;
 }

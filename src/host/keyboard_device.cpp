@@ -32,11 +32,11 @@ bool KeyboardDevice::read_bytes(int timeout_milliseconds) {
 }
 
 std::optional<KeyEvent> KeyboardDevice::decode_pending() {
-    while (!pending_.empty()) {
-        Decoded decoded = decoder_.decode(pending_, false);
+    while (!pending_.empty() || state_.dropping_sequence()) {
+        Decoded decoded = decoder_.decode(pending_, false, state_);
         if (decoded.outcome == DecodeOutcome::partial) {
             if (read_bytes(escape_timeout_milliseconds)) continue;
-            decoded = decoder_.decode(pending_, true);
+            decoded = decoder_.decode(pending_, true, state_);
             // A decoder always settles once the timer has run out; should it
             // not, the bytes are dropped rather than typed.
             if (decoded.outcome == DecodeOutcome::partial) decoded = {DecodeOutcome::dropped, {}, pending_.size()};
@@ -57,6 +57,7 @@ std::optional<KeyEvent> KeyboardDevice::take_key() {
 void KeyboardDevice::discard_type_ahead() {
     ::tcflush(fd_, TCIFLUSH);
     pending_.clear();
+    state_ = {};
 }
 
 }  // namespace calcola

@@ -23,7 +23,13 @@ inline constexpr std::string_view alt_as_escape_restore = "\x1b[?1036l\x1b[?1036
 // sequence may take a moment to arrive before a lone Esc counts as the key.
 class KeyboardDevice {
   public:
-    KeyboardDevice(int fd, KeyDecoder decoder) : fd_(fd), decoder_(std::move(decoder)) {}
+    // Room for one read of the keyboard on top of a partial sequence, taken
+    // at the start so that reading keys needs no memory later.
+    static constexpr std::size_t pending_reserve = 8 * 1024;
+
+    KeyboardDevice(int fd, KeyDecoder decoder) : fd_(fd), decoder_(std::move(decoder)) {
+        pending_.reserve(pending_reserve);
+    }
 
     int fd() const { return fd_; }
     // The next key event from what the terminal has sent, without waiting
@@ -44,6 +50,7 @@ class KeyboardDevice {
     int fd_;
     KeyDecoder decoder_;
     std::vector<std::uint8_t> pending_;  // read, not yet decoded
+    KeyDecoderState state_;              // where a long sequence being dropped stands
     bool hung_up_ = false;
 };
 

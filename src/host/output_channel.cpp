@@ -3,20 +3,38 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace calcola {
 
+OutputChannel::OutputChannel(int fd) : fd_(fd), buffer_(allocate_zeroed<char>(capacity)) {}
+
 void OutputChannel::write(std::string_view bytes) {
     if (failed_) return;
-    buffer_.append(bytes);
-    if (buffer_.size() >= flush_threshold) flush();
+    if (!buffer_) {
+        send(bytes.data(), bytes.size());
+        return;
+    }
+    while (!bytes.empty()) {
+        const std::size_t taken = std::min(bytes.size(), capacity - used_);
+        std::memcpy(buffer_.get() + used_, bytes.data(), taken);
+        used_ += taken;
+        bytes.remove_prefix(taken);
+        if (used_ == capacity) flush();
+    }
 }
 
 void OutputChannel::flush() {
+    if (buffer_) send(buffer_.get(), used_);
+    used_ = 0;
+}
+
+void OutputChannel::send(const char* bytes, std::size_t length) {
     std::size_t sent = 0;
-    while (!failed_ && sent < buffer_.size()) {
-        const ssize_t written = ::write(fd_, buffer_.data() + sent, buffer_.size() - sent);
+    while (!failed_ && sent < length) {
+        const ssize_t written = ::write(fd_, bytes + sent, length - sent);
         if (written > 0) {
             sent += static_cast<std::size_t>(written);
         } else if (written < 0 && errno == EINTR) {
@@ -32,7 +50,6 @@ void OutputChannel::flush() {
             failed_ = true;
         }
     }
-    buffer_.clear();
 }
 
 }  // namespace calcola

@@ -1,16 +1,21 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
+
+#include "console/c_storage.hpp"
 
 namespace calcola {
 
 // Buffered writes to a file descriptor. A write that fails (a closed stream,
 // a broken pipe) is dropped and never ends the program; once a descriptor
 // has failed, later output to it is dropped too.
+//
+// The buffer is taken once, at construction, so that no write ever needs
+// memory; should it not be had, every write is sent at once instead.
 class OutputChannel {
   public:
-    explicit OutputChannel(int fd) : fd_(fd) {}
+    explicit OutputChannel(int fd);
     ~OutputChannel() { flush(); }
     OutputChannel(const OutputChannel&) = delete;
     OutputChannel& operator=(const OutputChannel&) = delete;
@@ -20,10 +25,13 @@ class OutputChannel {
     void flush();
 
   private:
-    static constexpr std::size_t flush_threshold = 64 * 1024;
+    static constexpr std::size_t capacity = 64 * 1024;
+    void send(const char* bytes, std::size_t length);
+
     int fd_;
     bool failed_ = false;
-    std::string buffer_;
+    CStorage<char> buffer_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace calcola

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int idle_milliseconds = 100;
 
+// Room taken at the start so that drawing needs no memory later: a whole
+// screen redrawn in UTF-8 with its sequences.
+constexpr std::size_t render_reserve = 16 * 1024;
+
 std::string terminal_name() {
     const char* name = std::getenv("TERM");
     return name != nullptr ? name : "";
@@ -43,6 +47,7 @@ PosixHost::PosixHost() {
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
     install_signal_handlers(input_console_);
     take_terminal();
+    if (renderer_) rendered_.reserve(render_reserve);
 }
 
 PosixHost::~PosixHost() {
@@ -58,7 +63,8 @@ void PosixHost::take_terminal() {
     adopt_environment_locale();
     renderer_.emplace(glyph_table_for_locale(), cursor_shape_sequences(name));
     if (input_console_) {
-        KeyDecoder decoder(terminfo_key_sequences(name.c_str()), erase_character(STDIN_FILENO), character_set_is_utf8());
+        KeyDecoder decoder(terminfo_key_sequences(name.c_str()), erase_character(STDIN_FILENO),
+                           character_set_is_utf8());
         keyboard_.emplace(STDIN_FILENO, std::move(decoder));
     }
 
@@ -97,9 +103,9 @@ void PosixHost::update_emergency_restore() {
 
 void PosixHost::draw(const Screen& screen) {
     if (!renderer_) return;
-    std::string bytes;
-    renderer_->render(screen, bytes);
-    terminal_output_->write(bytes);
+    rendered_.clear();
+    renderer_->render(screen, rendered_);
+    terminal_output_->write(rendered_);
     if (!renderer_->screen_fits()) update_emergency_restore();
 }
 
@@ -151,6 +157,9 @@ void PosixHost::idle() {
 }
 
 void PosixHost::discard_type_ahead() {
+    // A break that a signal has left and nobody has taken yet was typed
+    // ahead too.
+    handle_signal_events();
     if (keyboard_) keyboard_->discard_type_ahead();
     ctrl_break_pending_ = false;
 }
@@ -178,9 +187,7 @@ TimeOfDay PosixHost::time_of_day() { return local_time_of_day(); }
 
 void PosixHost::pause(int milliseconds) { sleep_milliseconds(milliseconds); }
 
-std::unique_ptr<double[]> PosixHost::allocate_doubles(std::size_t count) {
-    return std::unique_ptr<double[]>(new (std::nothrow) double[count]());
-}
+CStorage<double> PosixHost::allocate_doubles(std::size_t count) { return allocate_zeroed<double>(count); }
 
 // The keyboard's terminal has gone without a SIGHUP reaching the program (it
 // is not the controlling terminal): nothing can be read from it any more, so
@@ -190,6 +197,11 @@ void PosixHost::end_after_hangup() {
     ::signal(SIGHUP, SIG_DFL);
     ::raise(SIGHUP);
     ::_exit(128 + SIGHUP);  // should the signal be blocked
+}
+
+void PosixHost::end(int exit_status) {
+    hand_back();
+    std::exit(exit_status);
 }
 
 void PosixHost::hand_back() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/host.hpp"
 #include "host/input_stream.hpp"
@@ -35,10 +36,11 @@ class PosixHost : public Host {
     void discard_type_ahead() override;
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
-    std::unique_ptr<double[]> allocate_doubles(std::size_t count) override;
-    void hand_back() override;
+    CStorage<double> allocate_doubles(std::size_t count) override;
+    [[noreturn]] void end(int exit_status) override;
 
   private:
+    void hand_back();
     void take_terminal();
     void flush_all();
     void handle_signal_events();
@@ -59,6 +61,7 @@ class PosixHost : public Host {
     std::optional<TerminalRenderer> renderer_;
     std::optional<KeyboardDevice> keyboard_;
     Screen last_presented_;
+    std::string rendered_;  // the bytes of one render, reserved at the start
     bool handed_back_ = false;
     bool ctrl_break_pending_ = false;
 };

@@ -65,9 +65,15 @@ TimeOfDay ScriptedHost::time_of_day() {
     return reading;
 }
 
-std::unique_ptr<double[]> ScriptedHost::allocate_doubles(std::size_t count) {
+CStorage<double> ScriptedHost::allocate_doubles(std::size_t count) {
     if (refuse_storage_) return nullptr;
-    return std::make_unique<double[]>(count);
+    return allocate_zeroed<double>(count);
+}
+
+void ScriptedHost::end(int exit_status) {
+    handed_back_ = true;
+    ++ends_;
+    throw ProgramEnd{exit_status};
 }
 
 }  // namespace calcola

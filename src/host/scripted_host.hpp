@@ -15,6 +15,7 @@ namespace calcola {
 // ahead); the next burst arrives only when the program waits for a key or
 // idles, as if the user typed it after a pause. Running out of script while
 // the program waits throws ScriptExhausted, so that a test never hangs.
+// The end of the program throws ProgramEnd, for run_program to return.
 class ScriptedHost : public Host {
   public:
     struct ScriptExhausted {};
@@ -36,6 +37,7 @@ class ScriptedHost : public Host {
     const Screen& shown() const { return shown_; }
     int presents() const { return presents_; }
     bool handed_back() const { return handed_back_; }
+    int ends() const { return ends_; }  // calls of end: a second one comes from an ending cut short
     int discarded_keys() const { return discarded_keys_; }
     // The screen as shown each time the program waited for the next burst.
     const std::vector<Screen>& screens_at_waits() const { return screens_at_waits_; }
@@ -53,8 +55,8 @@ class ScriptedHost : public Host {
     void discard_type_ahead() override;
     TimeOfDay time_of_day() override;
     void pause(int) override {}
-    std::unique_ptr<double[]> allocate_doubles(std::size_t count) override;
-    void hand_back() override { handed_back_ = true; }
+    CStorage<double> allocate_doubles(std::size_t count) override;
+    [[noreturn]] void end(int exit_status) override;
 
   private:
     bool next_burst();
@@ -73,6 +75,7 @@ class ScriptedHost : public Host {
     Screen shown_;
     int presents_ = 0;
     bool handed_back_ = false;
+    int ends_ = 0;
     int discarded_keys_ = 0;
     std::vector<Screen> screens_at_waits_;
 };

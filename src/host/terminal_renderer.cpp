@@ -249,7 +249,7 @@ std::string TerminalRenderer::restore_sequence(const Screen& screen) const {
 }
 
 std::string TerminalRenderer::emergency_restore_sequence(const Screen& screen) const {
-    if (!screen_fits()) return restore_sequence(screen);
+    if (!screen_fits()) return restore_sequence(screen).append("\r\n");
     return mode_restore()
         .append(cursor_to(shown_rows(), 1))
         .append(cursor_shapes_.default_shape)

@@ -58,8 +58,8 @@ class TerminalRenderer {
     // notice, as plain lines that it wraps as it likes.
     std::string restore_sequence(const Screen& screen) const;
     // What a fatal signal sends: the same modes back, and the cursor on a
-    // fresh row under the screen, or the screen's text on a terminal too
-    // small for it.
+    // fresh row under the screen, or under the screen's text on a terminal
+    // too small for it.
     std::string emergency_restore_sequence(const Screen& screen) const;
 
   private:

@@ -220,7 +220,9 @@ void install_signal_handlers(bool break_key_from_sigint) {
     handle_unless_ignored(SIGTSTP, on_stop);
     handle_unless_ignored(SIGINT, break_key_from_sigint ? on_flag_signal : on_fatal_signal);
     for (const int ending : ending_signals) handle_unless_ignored(ending, on_fatal_signal);
-    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) handle_unless_ignored(real_time, on_fatal_signal);
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
+        handle_unless_ignored(real_time, on_fatal_signal);
+    }
     for (const int fault : fault_signals) handle(fault, on_fatal_signal);
 }
 

@@ -181,14 +181,8 @@ handed_back "paste"
 stop_session
 
 # --- Signals while waiting, computing and displaying -----------------------
-# Each phase leaves the program's process id in $pid (at_page_pause is above).
-at_prompt() {
-    start_program
-    wait_for_text 'NUMERO e \?$' || exit 1
-    send 12
-    wait_for_text 'NUMERO e \? 12$' || exit 1
-    pid=$(program_pid)
-}
+# Each phase leaves the program's process id in $pid (at_page_pause is above,
+# at_prompt in the tmux helper).
 # The computation starts as soon as "ATTENDERE, PREGO" has gone to the
 # terminal, so the signal follows the moment those bytes are seen. The
 # evaluation may take only milliseconds: then the signal lands in the display

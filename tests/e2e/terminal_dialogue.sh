@@ -11,9 +11,12 @@ wait_for_text 'SE VUOI USCIRE' || exit 1
 capture_screen | sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' > "$work/screen"
 check "request 100 on the screen" cmp -s "$work/screen" "$screens/request_100.txt"
 cmp -s "$work/screen" "$screens/request_100.txt" || diff "$screens/request_100.txt" "$work/screen"
-send x
+# A character that code page 437 lacks is a key like any other here.
+bells_before=$(bells_sent)
+send '€'
 status=$(wait_for_exit)
-check "any key ends with status 0" [ "$status" = 0 ]
+check "any key ends with status 0, one the code page lacks too" [ "$status" = 0 ]
+check "that key rang no bell" [ "$(bells_sent)" -eq "$bells_before" ]
 check "terminal settings handed back" terminal_settings_restored
 stop_session
 

@@ -22,9 +22,17 @@ check "left, ins and a character; F1 does nothing" entry_shows 'abc'
 send Home Delete Right x
 sleep 0.3
 check "home, del; right then overwrite" entry_shows 'bx'
+bells_before=$(bells_sent)
+send M-a M-1 M-=
+sleep 0.3
+check "alt+letter, alt+digit and alt+equals ring the bell and type nothing" \
+    eval '[ $(($(bells_sent) - bells_before)) -eq 3 ] && entry_shows bx'
+check "Alt is asked to send Esc while the program runs" grep -q -a $'\e\\[?1036h' "$work/raw"
+bells_before=$(bells_sent)
 send C-u 'é°ñ½€x'
 sleep 0.3
 check "UTF-8 characters of the code page entered, others refused" entry_shows 'é°ñ½x'
+check "the refused character rang the bell once" eval '[ $(($(bells_sent) - bells_before)) -eq 1 ]'
 send C-t
 sleep 0.3
 check "ctrl+t shows the legend on row 25" \

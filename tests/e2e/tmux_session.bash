@@ -14,12 +14,14 @@ failures=0
 
 # start_program [columns rows [redirections]], e.g. start_program 80 25 '> out'
 # The program's environment is `env $launch_env` (LC_ALL=C.UTF-8 unless set),
-# and every byte it sends to the terminal is kept in $work/raw.
+# `$launch_setup` runs in its shell just before it (a trap, a ulimit), and
+# every byte it sends to the terminal is kept in $work/raw.
 start_program() {
     local columns=${1:-80} rows=${2:-25} redirections=${3:-}
     cat > "$work/wrapper.sh" <<WRAPPER
 until [ -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
+${launch_setup:-}
 env ${launch_env:-LC_ALL=C.UTF-8} "$program" $redirections
 echo \$? > "$work/status"
 stty -g > "$work/stty.after"
@@ -61,6 +63,9 @@ wait_for_exit() {
     cat "$work/status"
 }
 
+# How many bells the program has sent to the terminal so far.
+bells_sent() { tr -cd '\a' < "$work/raw" | wc -c; }
+
 terminal_settings_restored() { cmp -s "$work/stty.before" "$work/stty.after"; }
 
 check() {  # check NAME CONDITION...
@@ -71,6 +76,16 @@ check() {  # check NAME CONDITION...
 
 # The process id of the program inside the pane (the wrapper's child).
 program_pid() { pgrep -P "$(tmux_cmd display -p '#{pane_pid}')" -f "$program" | head -n 1; }
+
+# at_prompt: the program started at 80 x 25, waiting in its first entry with
+# 12 typed; its process id in $pid.
+at_prompt() {
+    start_program
+    wait_for_text 'NUMERO e \?$' || exit 1
+    send 12
+    wait_for_text 'NUMERO e \? 12$' || exit 1
+    pid=$(program_pid)
+}
 
 # The terminal settings of the pane as they are now.
 pane_settings() { stty -g < "$(tmux_cmd display -p '#{pane_tty}')"; }
@@ -93,15 +108,16 @@ raw_output_is_clean() {
     ' "$@" < "$work/raw"
 }
 
-# After the last time the scroll region was set, it is reset and autowrap
-# and the cursor are switched back on; after the last time Alt was made to
-# send Esc, that mode is switched off and the saved one restored.
+# After the last time the terminal was taken (autowrap switched off, a
+# scroll region set), the scroll region is reset and autowrap and the cursor
+# are switched back on; after the last time Alt was made to send Esc, that
+# mode is switched off and the saved one restored.
 terminal_modes_restored() {
     perl -e '
         local $/;
         my $bytes = <STDIN>;
         my $taken = -1;
-        $taken = $-[0] while $bytes =~ /\e\[1;\d+r/g;
+        $taken = $-[0] while $bytes =~ /\e\[1;\d+r|\e\[\?7l/g;
         my $reset = index($bytes, "\e[r", $taken);
         exit 1 if $taken < 0 || $reset < 0;
         my $rest = substr($bytes, $reset);

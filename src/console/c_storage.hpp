@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+
+namespace calcola {
+
+// Storage from the C allocator, zero-filled. A lack of memory comes back as
+// a null pointer, never as an exception: when memory has run out there may
+// be none left to throw one with.
+struct CStorageRelease {
+    void operator()(void* block) const { std::free(block); }
+};
+
+template <typename T>
+using CStorage = std::unique_ptr<T[], CStorageRelease>;
+
+template <typename T>
+CStorage<T> allocate_zeroed(std::size_t count) {
+    return CStorage<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
+}
+
+}  // namespace calcola
