@@ -2,14 +2,24 @@
 // small model of the terminal that it drives. The bytes it sends are its own
 // escape sequences (cursor placement, erase, scroll region, modes, cursor
 // shape), line feeds, carriage returns and glyphs: no other control byte, no
-// C1 control, nothing but ASCII in a locale that is not UTF-8. After every
-// render the terminal shows each cell of the model as its glyph and the
-// cursor where the model has it.
+// C1 control, nothing but the locale's characters (UTF-8, Latin-1 or ASCII).
+// It draws with autowrap off; the terminal model wraps at column 80 as a
+// terminal does when autowrap is on. After every render the terminal shows
+// each cell of the model as its glyph and the cursor where the model has it;
+// after the restore sequence the scroll region is the whole terminal,
+// autowrap is on and the cursor is shown where the output ended.
+//
+// Cells are held as code points, so that a render costs a few thousand
+// integer comparisons; an input makes at most `max_renders` renders.
+//
+// The Latin-1 table needs the locale en_US.ISO-8859-1, which fuzz/run.sh
+// compiles into LOCPATH; without it that table is the ASCII one.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,29 +41,57 @@ GlyphTable table_for_locale(const char* locale) {
     return glyph_table_for_locale();
 }
 
+enum class Charset { utf8, latin1, ascii };
+constexpr int max_renders = 64;
+
+// A glyph's bytes as one character: its code point in UTF-8, its byte else.
+char32_t character_of(std::string_view glyph, Charset charset) {
+    const auto lead = static_cast<std::uint8_t>(glyph[0]);
+    if (charset != Charset::utf8 || lead < 0x80) return lead;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t code_point = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length && i < glyph.size(); ++i) {
+        code_point = (code_point << 6) | (static_cast<std::uint8_t>(glyph[i]) & 0x3F);
+    }
+    return code_point;
+}
+
+struct CharsetTable {
+    Charset charset;
+    GlyphTable glyphs;
+    std::array<char32_t, 256> characters{};
+    CharsetTable(Charset set, const char* locale) : charset(set), glyphs(table_for_locale(locale)) {
+        for (std::size_t byte = 0; byte < 256; ++byte) characters[byte] = character_of(glyphs[byte], charset);
+    }
+};
+
 struct Tables {
-    GlyphTable utf8 = table_for_locale("C.UTF-8");
-    GlyphTable ascii = table_for_locale("C");
+    CharsetTable utf8{Charset::utf8, "C.UTF-8"};
+    CharsetTable latin1{Charset::latin1, "en_US.ISO-8859-1"};
+    CharsetTable ascii{Charset::ascii, "C"};
+    const CharsetTable& pick(int n) const { return n == 0 ? utf8 : n == 1 ? latin1 : ascii; }
 };
 const Tables& tables() {
     static const Tables built;
     return built;
 }
 
-// The terminal as far as the renderer uses it: cells holding glyphs, a
-// cursor, a scroll region, autowrap off.
+// The terminal as far as the renderer uses it: cells holding characters, a
+// cursor, a scroll region, the cursor and autowrap modes.
 class TerminalModel {
   public:
-    explicit TerminalModel(bool utf8) : utf8_(utf8) { erase_all(); }
+    explicit TerminalModel(Charset charset) : charset_(charset) { erase_all(); }
 
     void feed(std::string_view bytes) {
         std::size_t at = 0;
         while (at < bytes.size()) at = step(bytes, at);
     }
-    const std::string& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+    const char32_t* row_cells(int row) const { return cells_[row - 1].data(); }
     int row() const { return row_; }
     int column() const { return column_; }
     bool cursor_visible() const { return cursor_visible_; }
+    bool autowrap() const { return autowrap_; }
+    bool whole_scroll_region() const { return top_ == 1 && bottom_ == calcola::screen_rows; }
 
   private:
     std::size_t step(std::string_view bytes, std::size_t at) {
@@ -65,11 +103,12 @@ class TerminalModel {
         }
         if (byte == '\r') {
             column_ = 1;
+            wrap_pending_ = false;
             return at + 1;
         }
         require(byte >= 0x20 && byte != 0x7F, "no control byte but the renderer's own");
         const std::size_t length = glyph_length(bytes, at);
-        print(std::string(bytes.substr(at, length)));
+        print(character_of(bytes.substr(at, length), charset_));
         return at + length;
     }
 
@@ -77,8 +116,12 @@ class TerminalModel {
     // that is not a C1 control in UTF-8.
     std::size_t glyph_length(std::string_view bytes, std::size_t at) const {
         const auto lead = static_cast<std::uint8_t>(bytes[at]);
-        if (!utf8_) {
-            require(lead < 0x80, "only ASCII leaves in a locale that is not UTF-8");
+        if (charset_ == Charset::ascii) {
+            require(lead < 0x80, "only ASCII leaves in an ASCII locale");
+            return 1;
+        }
+        if (charset_ == Charset::latin1) {
+            require(lead < 0x80 || lead >= 0xA0, "no C1 control is sent in Latin-1");
             return 1;
         }
         if (lead < 0x80) return 1;
@@ -108,6 +151,7 @@ class TerminalModel {
 
     void act(const std::string& parameters, const std::string& intermediates, char final_byte) {
         const auto [first, second] = numbers(parameters);
+        wrap_pending_ = false;
         switch (final_byte) {
             case 'H':
                 require(intermediates.empty(), "known sequence");
@@ -130,6 +174,7 @@ class TerminalModel {
             case 'h':
                 require(parameters == "?25" || parameters == "?7", "only the cursor and autowrap modes are set");
                 if (parameters == "?25") cursor_visible_ = final_byte == 'h';
+                if (parameters == "?7") autowrap_ = final_byte == 'h';
                 return;
             case 'q': require(intermediates == " ", "a cursor shape"); return;
             case 'c': require(parameters.starts_with('?'), "a console cursor size"); return;
@@ -157,32 +202,50 @@ class TerminalModel {
             return;
         }
         for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
-        cells_[bottom_ - 1].fill(" ");
+        cells_[bottom_ - 1].fill(U' ');
     }
 
-    void print(std::string glyph) {
-        cells_[row_ - 1][column_ - 1] = std::move(glyph);
-        if (column_ < calcola::screen_width) ++column_;  // autowrap is off
+    // With autowrap on, a character written in the last column leaves the
+    // wrap pending: the next one goes to the start of the next row.
+    void print(char32_t character) {
+        if (wrap_pending_) {
+            wrap_pending_ = false;
+            column_ = 1;
+            line_feed();
+        }
+        cells_[row_ - 1][column_ - 1] = character;
+        if (column_ < calcola::screen_width) {
+            ++column_;
+        } else {
+            require(!autowrap_, "the last column is drawn with autowrap off");
+            wrap_pending_ = autowrap_;
+        }
     }
 
     void erase_all() {
-        for (auto& r : cells_) r.fill(" ");
+        for (auto& r : cells_) r.fill(U' ');
     }
 
-    bool utf8_;
-    std::array<std::array<std::string, calcola::screen_width>, calcola::screen_rows> cells_;
+    Charset charset_;
+    std::array<std::array<char32_t, calcola::screen_width>, calcola::screen_rows> cells_;
     int row_ = 1;
     int column_ = 1;
     int top_ = 1;
     int bottom_ = calcola::screen_rows;
     bool cursor_visible_ = true;
+    bool autowrap_ = true;
+    bool wrap_pending_ = false;
 };
 
-void check_shown(const TerminalModel& terminal, const Screen& screen, const GlyphTable& glyphs) {
+__attribute__((no_sanitize("coverage"))) void check_shown(const TerminalModel& terminal, const Screen& screen, const CharsetTable& table) {
+    // Raw pointers and one memcmp a row: the checked subscripts, each traced
+    // by the fuzzer, would cost more than the render itself.
+    const char32_t* characters = table.characters.data();
     for (int row = 1; row <= screen_rows; ++row) {
-        for (int column = 1; column <= screen_width; ++column) {
-            require(terminal.cell(row, column) == glyphs[screen.cell(row, column)], "every cell shows its glyph");
-        }
+        const std::uint8_t* bytes = screen.row_cells(row).data();
+        char32_t expected[screen_width];
+        for (int column = 0; column < screen_width; ++column) expected[column] = characters[bytes[column]];
+        require(std::memcmp(expected, terminal.row_cells(row), sizeof expected) == 0, "every cell shows its glyph");
     }
     const bool visible = screen.cursor_shape() != CursorShape::hidden;
     require(terminal.cursor_visible() == visible, "the cursor shows exactly when the model shows it");
@@ -196,8 +259,8 @@ void check_shown(const TerminalModel& terminal, const Screen& screen, const Glyp
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const Tables& built = tables();
-    for (const GlyphTable* table : {&built.utf8, &built.ascii}) {
-        for (const std::string& glyph : *table) {
+    for (const CharsetTable* table : {&built.utf8, &built.latin1, &built.ascii}) {
+        for (const std::string& glyph : table->glyphs) {
             require(!glyph.empty(), "every byte has a glyph");
             for (const char c : glyph) {
                 require(static_cast<std::uint8_t>(c) >= 0x20 && c != 0x7F, "no glyph holds a control byte");
@@ -209,18 +272,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const bool utf8 = input.ConsumeBool();
-    const GlyphTable& glyphs = utf8 ? tables().utf8 : tables().ascii;
-    TerminalRenderer renderer(glyphs, cursor_shape_sequences(input.ConsumeBool() ? "linux" : "xterm"));
-    TerminalModel terminal(utf8);
+    const CharsetTable& table = tables().pick(input.ConsumeIntegralInRange(0, 2));
+    TerminalRenderer renderer(table.glyphs, cursor_shape_sequences(input.ConsumeBool() ? "linux" : "xterm"));
+    TerminalModel terminal(table.charset);
     Screen screen;
     terminal.feed(renderer.start_sequence());
+    require(!terminal.autowrap(), "the terminal is taken with autowrap off");
 
+    int renders = 0;
     const auto render = [&] {
         std::string bytes;
         renderer.render(screen, bytes);
         terminal.feed(bytes);
-        check_shown(terminal, screen, glyphs);
+        check_shown(terminal, screen, table);
+        ++renders;
     };
     while (input.remaining_bytes() > 0) {
         switch (input.ConsumeIntegralInRange(0, 8)) {
@@ -245,7 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 screen.move_cursor(input.ConsumeIntegralInRange(1, window_rows), input.ConsumeIntegralInRange(1, row_full));
                 break;
             case 4: screen.set_cursor_shape(static_cast<CursorShape>(input.ConsumeIntegralInRange(0, 2))); break;
-            case 5: render(); break;
+            case 5:
+                if (renders < max_renders) render();
+                break;
             case 6: renderer.invalidate(); break;
             case 7:
                 terminal.feed(renderer.too_small_sequence(input.ConsumeIntegralInRange(0, 1000),
@@ -262,5 +329,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     render();
     terminal.feed(renderer.restore_sequence(screen));
+    require(terminal.whole_scroll_region(), "the terminal is handed back with the whole scroll region");
+    require(terminal.autowrap(), "the terminal is handed back with autowrap on");
+    require(terminal.cursor_visible(), "the terminal is handed back with the cursor shown");
+    require(terminal.row() == screen.cursor_row() && terminal.column() == screen.cursor_column(),
+            "the cursor is handed back where the output ended");
     return 0;
 }

@@ -16,6 +16,15 @@ jobs=${JOBS:-8}
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" -j "$jobs" > "$build/build.log" || { cat "$build/build.log"; exit 1; }
 
+# A Latin-1 locale for the renderer's glyph table, compiled here when the
+# system has none.
+locales=$build/locale
+if [ ! -d "$locales/en_US.ISO-8859-1" ]; then
+    mkdir -p "$locales"
+    localedef -i en_US -f ISO-8859-1 "$locales/en_US.ISO-8859-1" > /dev/null 2>&1 || true
+fi
+export LOCPATH=$PWD/$locales
+
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done

@@ -1,17 +1,25 @@
 // scan_number from every position of any bytes, and the conversion of whole
 // entries: a value or one of the two errors, never anything else; blanks and
-// the case of letters never change what a decimal entry means.
+// the case of letters never change what a decimal entry means. The same
+// bytes are also read as a decimal entry over the characters a number is
+// made of, held against a reader written from the rules alone: the value
+// within one unit in the last place of the correctly rounded one (the
+// conversion rounds twice), an overflow exactly where that value passes the
+// largest double, the suffixes % and & refused exactly where the rules say;
+// and the point moved against the exponent reads the very same double.
 #include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/entry_conversion.hpp"
 #include "console/scan_number.hpp"
 #include "invariant.hpp"
+#include "decimal_checks.hpp"
 
 namespace {
 
@@ -57,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string upper(entry);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     require(same_conversion(convert_number_entry(upper), converted), "letters count in either case");
+
+    const std::string decimal = calcola::fuzz::decimal_entry_from(entry);
+    calcola::fuzz::check_decimal_entry(decimal, size > 0 ? data[0] : 0);
 
     // Blanks may stand anywhere inside a decimal number, so one more blank
     // anywhere in a decimal entry changes nothing.
