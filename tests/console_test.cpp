@@ -10,7 +10,7 @@
 namespace calcola {
 namespace {
 
-using testing::row_text;
+using test_support::row_text;
 
 struct ScreenConsole : ::testing::Test {
     ScriptedHost host{true, true};

@@ -11,7 +11,7 @@
 namespace calcola {
 namespace {
 
-using testing::row_text;
+using test_support::row_text;
 
 const std::string title = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
 const std::string prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ? ";

@@ -12,7 +12,7 @@
 namespace calcola {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 const std::string prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace calcola::testing {
+namespace calcola::test_support {
 
 // A natural number of any size: 32-bit limbs, least significant first, no
 // leading zero limbs.
@@ -201,9 +201,9 @@ inline double nearest_double(const ExactBinary& x) {
     return to_double_exactly(round_at_place(x, last_place));
 }
 
-}  // namespace calcola::testing
+}  // namespace calcola::test_support
 
-namespace calcola::testing {
+namespace calcola::test_support {
 
 // x x 10^power formed as the decimal conversion forms it: one product for
 // each base-8 digit d of |power| at place k, with 10^(+-d x 8^k) rounded to
@@ -231,4 +231,4 @@ inline RuleResult decimal_by_rule(std::uint64_t m, int e) {
     return {false, nearest_double(product)};
 }
 
-}  // namespace calcola::testing
+}  // namespace calcola::test_support

@@ -10,7 +10,7 @@
 namespace calcola {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 TEST(PollKey, WaitingKeysAsTextsOldestFirst) {
     ScriptedHost host(true, true);

@@ -14,7 +14,7 @@
 namespace calcola {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 struct EditorRun {
     std::string entry;

@@ -259,7 +259,7 @@ const HardRow hard_rows[] = {
 TEST(ScanNumber, HardRoundingsFollowTheRuleExactly) {
     for (const HardRow& row : hard_rows) {
         const NumberScan scan = scan_number(row.entry, 0);
-        const testing::RuleResult rule = testing::decimal_by_rule(row.written.m, row.written.e);
+        const test_support::RuleResult rule = test_support::decimal_by_rule(row.written.m, row.written.e);
         ASSERT_FALSE(rule.overflow) << row.property;
         EXPECT_EQ(scan.error, ScanError::none) << row.property;
         EXPECT_EQ(bits_of(scan.value), bits_of(rule.value)) << row.property << ": " << row.entry;
@@ -279,8 +279,8 @@ TEST(ScanNumber, OverflowStartsAtTheFirst18DigitValueWhoseProductReachesTheLimit
     // with the roundings of the product the first 18-digit M that reaches it
     // is ...581, as the exact model confirms on both sides.
     constexpr std::uint64_t last_in_range = 179769313486231580;
-    EXPECT_FALSE(testing::decimal_by_rule(last_in_range, 291).overflow);
-    EXPECT_TRUE(testing::decimal_by_rule(last_in_range + 1, 291).overflow);
+    EXPECT_FALSE(test_support::decimal_by_rule(last_in_range, 291).overflow);
+    EXPECT_TRUE(test_support::decimal_by_rule(last_in_range + 1, 291).overflow);
 
     EXPECT_EQ(scan_number("179769313486231580E291", 0).value, DBL_MAX);
     EXPECT_EQ(scan_number("-1.79769313486231580E308", 0).value, -DBL_MAX);
@@ -314,18 +314,18 @@ GeneratedNumber generate(std::mt19937_64& random) {
     return {entry, value, exponent + point - count, {m, exponent + point - 18}};
 }
 
-testing::ExactBinary exact_of(double x) {
+test_support::ExactBinary exact_of(double x) {
     int exponent = 0;
     const double fraction = std::frexp(x, &exponent);
-    return {testing::BigNatural(static_cast<std::uint64_t>(std::ldexp(fraction, 53))), exponent - 53};
+    return {test_support::BigNatural(static_cast<std::uint64_t>(std::ldexp(fraction, 53))), exponent - 53};
 }
 
 // Whether digits x 10^power lies within 2^-61 of the midpoint between the
 // neighbouring doubles a < b, relative to it: so close that the rounding
 // errors of the 64-bit products can move it to the other side.
 bool lies_near_midpoint(std::uint64_t digits, int power, double a, double b) {
-    using testing::BigNatural;
-    using testing::ExactBinary;
+    using test_support::BigNatural;
+    using test_support::ExactBinary;
     const ExactBinary exact_a = exact_of(a);
     const ExactBinary exact_b = exact_of(b);
     const int common = std::min(exact_a.exponent, exact_b.exponent);
@@ -361,7 +361,7 @@ TEST(ScanNumber, OrdinaryNumbersAgreeWithCorrectRoundingOrFollowTheRule) {
         // the exact value nearly touches, and it is exactly what the three
         // rounded products give.
         ++disagreements;
-        const testing::RuleResult rule = testing::decimal_by_rule(number.written.m, number.written.e);
+        const test_support::RuleResult rule = test_support::decimal_by_rule(number.written.m, number.written.e);
         ASSERT_EQ(bits_of(scan.value), bits_of(rule.value)) << number.entry;
         const bool neighbour =
             scan.value == std::nextafter(correct, 0.0) || scan.value == std::nextafter(correct, DBL_MAX);
