@@ -100,16 +100,17 @@ void on_continue(int) {
 void on_stop(int signal_number) {
     const int saved_errno = errno;
     sigset_t before;
-    sigset_t one_signal;
-    sigemptyset(&one_signal);
-    sigaddset(&one_signal, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &one_signal, &before);
+    sigset_t output_stop;
+    sigemptyset(&output_stop);
+    sigaddset(&output_stop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &output_stop, &before);
     emergency_restore();
     sigprocmask(SIG_SETMASK, &before, nullptr);
     std::signal(signal_number, SIG_DFL);
-    sigemptyset(&one_signal);
-    sigaddset(&one_signal, signal_number);
-    sigprocmask(SIG_UNBLOCK, &one_signal, nullptr);
+    sigset_t this_stop;
+    sigemptyset(&this_stop);
+    sigaddset(&this_stop, signal_number);
+    sigprocmask(SIG_UNBLOCK, &this_stop, nullptr);
     std::raise(signal_number);  // stops here until continued
     handle(signal_number, on_stop);
     take_terminal_again();

@@ -87,7 +87,9 @@ check() {  # check NAME CONDITION...
 }
 
 # Under job control (launch_setup='set -m'), the program runs as a job of the
-# wrapper's shell: its own process group, which a stop signal really stops.
+# wrapper's shell: its own process group, which a stop signal really stops
+# (without it, the program shares the wrapper's process group, an orphaned
+# one, where the system drops stop signals).
 # resume_job fg|bg: the stopped job continued in the foreground or the
 # background.
 resume_job() { echo "$1" > "$work/resume"; }
