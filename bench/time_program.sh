@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the whole calculator on the request 49999 (output to /dev/null),
 # one run after the other with the general arbitrary-precision calculator
-# computing and printing e to 50010 digits (when gp is installed), so that
+# (its command gp, when installed) computing and printing e to 50010 digits, so that
 # the load of a shared machine falls on both alike:
 #   - on all cores, and pinned to two of them (taskset -c 0,1);
 #   - under load: as many busy processes as cores, started and stopped here,
@@ -49,16 +49,16 @@ if command -v gp > /dev/null; then
     printf 'default(realprecision, 50010);\nprint(exp(1));\n' > "$work_dir/e.gp"
 fi
 
-# Alternating runs of calcola and, when there, gp, each prefixed by "$@"
-# (taskset, say); prints the medians and the ratios calcola / gp.
+# Alternating runs of calcola and, when there, the general calculator, each
+# prefixed by "$@" (taskset, say); prints the medians and the ratios.
 compare_whole_runs() {
     local commands=(calcola "$work_dir/request" "$@" "$program")
-    if $have_gp; then commands+=(-- gp /dev/null "$@" gp -q -f "$work_dir/e.gp"); fi
+    if $have_gp; then commands+=(-- "general calculator" /dev/null "$@" gp -q -f "$work_dir/e.gp"); fi
     "$alternate" "$runs" "${commands[@]}" | tee "$work_dir/runs"
     if $have_gp; then
         awk '{ for (i = 1; i <= NF; ++i) { if ($i == "median" && $(i - 1) == "wall") wall[NR] = $(i + 1);
                                              if ($i == "median" && $(i - 1) == "CPU") cpu[NR] = $(i + 1) } }
-             END { printf "  calcola / gp: wall %.2f x, CPU %.2f x\n", wall[1] / wall[2], cpu[1] / cpu[2] }' \
+             END { printf "  calcola / general calculator: wall %.2f x, CPU %.2f x\n", wall[1] / wall[2], cpu[1] / cpu[2] }' \
             "$work_dir/runs"
     fi
 }
@@ -72,7 +72,7 @@ evaluation_alone() {
 }
 
 echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "whole run, printf '49999\\r\\r' | calcola > /dev/null, against gp's exp(1) at realprecision 50010:"
+echo "whole run, printf '49999\\r\\r' | calcola > /dev/null, against the general calculator's e to 50010 digits:"
 echo "all cores:"
 compare_whole_runs
 if command -v taskset > /dev/null && (($(nproc) >= 2)); then
