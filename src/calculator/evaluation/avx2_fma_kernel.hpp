@@ -7,12 +7,14 @@ namespace calcola {
 // Whether this processor has AVX2 and FMA, which Avx2FmaKernel needs.
 bool avx2_fma_available();
 
-// Four passes in each 256-bit vector, `vector_count` vectors. Its functions
+// Four pairs of passes in each 256-bit vector, `vector_count` vectors: as
+// many as leave the dividends and the constants room in the 16 registers,
+// so that each vector's chain of dependent steps overlaps the others'. Its functions
 // may be called only when avx2_fma_available() holds; they are compiled for
 // those instructions one by one, so the program still starts on processors
 // without them.
 struct Avx2FmaKernel {
-    static constexpr int vector_count = 10;
+    static constexpr int vector_count = 13;
     static constexpr int lane_count = 4 * vector_count;
 
     // The state of each vector, four lanes after the other.

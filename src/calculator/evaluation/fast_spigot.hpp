@@ -17,26 +17,29 @@ bool spigot_path_supported(SpigotPath path);
 void evaluate_e(std::span<double> digits, int term_count, int group_count);
 
 // The same with a chosen thread count and path, for tests and benchmarks.
-// thread_count 0 chooses by the size of the request and the cores this
-// process may run on (its CPU affinity); 1 means no threads. A path that
-// this processor lacks falls back to the portable one.
+// thread_count 0 chooses by the size of the request, the cores this process
+// may run on (its CPU affinity) and those of them idle at the start; 1 means
+// no threads. A path that this processor lacks falls back to the portable
+// one.
 //
-// The passes run as a skewed wavefront: blocks of consecutive passes stream
-// along the array one behind the other, each pass dividing with a
-// reciprocal instead of a division, and runs of blocks (stages) are shared
-// out among the threads, each stage following the one before it. Every
-// element still undergoes the same operations in the same order as in the
-// straight evaluation, so neither the path nor the number of threads
-// changes a single bit of the result. Nothing is allocated once the passes
-// have started; with threads, the threads and their progress counters are
-// created before the first pass. Term counts beyond the exactness domain
+// Each two passes k and k − 1 run as one division by k·(k − 1), and the
+// pairs run as a skewed wavefront: blocks of consecutive pairs stream along
+// the array one behind the other, each dividing with a reciprocal instead of
+// a division, and runs of blocks (stages) are shared out among the threads,
+// each stage following the one before it. Every element ends with the value
+// the straight evaluation gives it, so neither the path nor the number of
+// threads changes a single bit of the result. Nothing is allocated once the
+// passes have started; with threads, the progress counters are in place
+// before the first pass, and a thread that cannot be created leaves its
+// share to the others. Term counts beyond the exactness domain
 // (exact_domain.hpp) are left to the straight evaluation.
 void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
                      SpigotPath path);
 
 // The number of threads that evaluate_e_fast uses for these sizes when asked
 // for `thread_count` (0: its own choice): never more than the cores, never
-// more than there are blocks of passes to share, 1 for small requests.
+// more than there are blocks of pairs to share, 1 for small requests. The
+// evaluation runs on fewer when some of them cannot be created.
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count);
 
 }  // namespace calcola
