@@ -12,9 +12,13 @@
 
 #include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
+#include "host/processor_cores.hpp"
 
 namespace calcola {
 namespace {
+
+// The cores of the machine the tests run on, as the program would see them.
+const ProcessorCores this_machine = processor_cores_now();
 
 // Term count K and group count M of each request, as the calculator sizes it.
 struct Request {
@@ -64,23 +68,23 @@ void straight(benchmark::State& state) {
 // As the calculator calls it: the widest instruction set, its own thread count.
 void fast(benchmark::State& state) {
     const Request& r = request_of(state);
-    run(state, spigot_thread_count(r.term_count, r.group_count, 0),
+    run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
         [](std::vector<double>& digits, const Request& req) {
-            evaluate_e(digits, req.term_count, req.group_count);
+            evaluate_e(digits, req.term_count, req.group_count, this_machine);
         });
 }
 
 void fast_one_thread(benchmark::State& state) {
     run(state, 1, [](std::vector<double>& digits, const Request& r) {
-        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::automatic);
+        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::automatic, this_machine);
     });
 }
 
 void fast_portable(benchmark::State& state) {
     const Request& r = request_of(state);
-    run(state, spigot_thread_count(r.term_count, r.group_count, 0),
+    run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
         [](std::vector<double>& digits, const Request& req) {
-            evaluate_e_fast(digits, req.term_count, req.group_count, 0, SpigotPath::portable);
+            evaluate_e_fast(digits, req.term_count, req.group_count, 0, SpigotPath::portable, this_machine);
         });
 }
 
@@ -92,12 +96,12 @@ void fast_on_threads(benchmark::State& state) {
     std::vector<double> digits(static_cast<std::size_t>(r.group_count) + 2);
     for (auto _ : state) {
         prepare(digits);
-        evaluate_e_fast(digits, r.term_count, r.group_count, threads, SpigotPath::automatic);
+        evaluate_e_fast(digits, r.term_count, r.group_count, threads, SpigotPath::automatic, this_machine);
         benchmark::DoNotOptimize(digits.data());
         benchmark::ClobberMemory();
     }
     state.SetLabel("N=" + std::to_string(r.decimals));
-    state.counters["threads_used"] = spigot_thread_count(r.term_count, r.group_count, threads);
+    state.counters["threads_used"] = spigot_thread_count(r.term_count, r.group_count, threads, this_machine);
 }
 
 void each_thread_count(benchmark::internal::Benchmark* bench) {

@@ -18,10 +18,14 @@
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
+#include "host/processor_cores.hpp"
 #include "calculator/sizing.hpp"
 
 namespace calcola {
 namespace {
+
+// The cores of the machine the tests run on, as the program would see them.
+const ProcessorCores this_machine = processor_cores_now();
 
 struct RequestSizes {
     int term_count;
@@ -48,7 +52,7 @@ std::vector<double> straight_digits(double n) {
 std::vector<double> fast_digits(double n, unsigned thread_count, SpigotPath path) {
     const RequestSizes sizes = sizes_for(n);
     std::vector<double> digits = fresh_digits(sizes.group_count);
-    evaluate_e_fast(digits, sizes.term_count, sizes.group_count, thread_count, path);
+    evaluate_e_fast(digits, sizes.term_count, sizes.group_count, thread_count, path, this_machine);
     return digits;
 }
 
@@ -185,7 +189,7 @@ TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
         {{13526, 7145}, 1, 1},
     };
     for (const Case& c : cases) {
-        const unsigned threads = spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested);
+        const unsigned threads = spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested, this_machine);
         EXPECT_GE(threads, 1u);
         EXPECT_LE(threads, c.at_most) << "K = " << c.sizes.term_count << ", asked for " << c.requested;
     }
@@ -310,7 +314,7 @@ TEST(FastSpigotThreads, ThreadsThatCannotBeHadLeaveTheResultUnchanged) {
         rlimit limited = original;
         limited.rlim_cur = address_space_in_use() + headroom;
         ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-        evaluate_e_fast(digits, sizes.term_count, sizes.group_count, 8, SpigotPath::automatic);
+        evaluate_e_fast(digits, sizes.term_count, sizes.group_count, 8, SpigotPath::automatic, this_machine);
         ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
         EXPECT_EQ(first_difference(expected, digits), "") << "headroom " << (headroom >> 20) << " MiB";
     }

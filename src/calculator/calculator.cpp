@@ -96,7 +96,7 @@ void run_calculator(Runtime& runtime) {
     const double groups = group_count(requested);
     DoubleArray digits = create_digit_array(runtime, groups);
     set_integer_part(runtime, digits);
-    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups));
+    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), runtime.host.processor_cores());
 
     console.print_text("", end_line);
     console.print_text(header_start, continue_line);

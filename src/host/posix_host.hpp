@@ -37,6 +37,7 @@ class PosixHost : public Host {
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
+    ProcessorCores processor_cores() override;
     [[noreturn]] void end(int exit_status) override;
 
   private:

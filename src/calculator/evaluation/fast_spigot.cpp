@@ -10,7 +10,6 @@
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
-#include "calculator/evaluation/free_cores.hpp"
 #include "calculator/evaluation/pair_tables.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/stage_gate.hpp"
@@ -61,17 +60,18 @@ int block_count_for(int term_count, int lane_count) {
     return pairs <= 0 ? 0 : (pairs + lane_count - 1) / lane_count;
 }
 
-unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count) {
+unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count,
+                          ProcessorCores cores) {
     if (term_count <= 0 || group_count <= 0 || requested == 1) return 1;
     unsigned wanted = requested;
     if (wanted == 0) {
         const std::int64_t steps = std::int64_t{pair_count_of(term_count)} * group_count;
         if (steps < steps_for_threads) return 1;
         wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / steps_per_thread)),
-                          idle_core_count());
+                          cores.idle);
     }
     const unsigned blocks = static_cast<unsigned>(std::max(block_count, 1));
-    return std::max(1u, std::min({wanted, allowed_core_count(), blocks}));
+    return std::max(1u, std::min({wanted, cores.allowed, blocks}));
 }
 
 SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, int lane_count,
@@ -215,9 +215,10 @@ void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count) {
 }
 
 template <LaneKernel Kernel>
-void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count) {
-    const unsigned threads = thread_count_for(term_count, group_count, thread_count,
-                                              block_count_for(term_count, Kernel::lane_count));
+void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
+                   ProcessorCores cores) {
+    const unsigned threads =
+        thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, Kernel::lane_count), cores);
     const SpigotPlan plan = plan_for(digits, term_count, group_count, Kernel::lane_count, threads);
     if (threads == 1) {
         run_stages_alone<Kernel>(plan);
@@ -233,18 +234,18 @@ bool vector_path_for(SpigotPath path) { return path != SpigotPath::portable && a
 
 bool spigot_path_supported(SpigotPath path) { return path != SpigotPath::avx2_fma || avx2_fma_available(); }
 
-unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count) {
+unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
     const int lane_count = vector_path_for(SpigotPath::automatic) ? Avx2FmaKernel::lane_count
                                                                   : PortableKernel::lane_count;
-    return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count));
+    return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
 }
 
-void evaluate_e(std::span<double> digits, int term_count, int group_count) {
-    evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic);
+void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores) {
+    evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic, cores);
 }
 
 void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
-                     SpigotPath path) {
+                     SpigotPath path, ProcessorCores cores) {
     // Without groups a pass only adds 1 to element 1: nothing to speed up.
     // Outside the exactness domain the reference is the answer.
     const bool vector_path = vector_path_for(path);
@@ -252,9 +253,9 @@ void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, 
         (!vector_path && !doubles_rounded_as_doubles)) {
         evaluate_e_straight(digits, term_count, group_count);
     } else if (vector_path) {
-        evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count);
+        evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count, cores);
     } else {
-        evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count);
+        evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count, cores);
     }
 }
 

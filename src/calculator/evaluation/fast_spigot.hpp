@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "console/processor_cores.hpp"
+
 namespace calcola {
 
 // The instruction-set paths of the fast evaluation. `automatic` takes the
@@ -13,13 +15,12 @@ bool spigot_path_supported(SpigotPath path);
 
 // The calculator's evaluation: same contract and bit-identical result as
 // evaluate_e_straight, with the widest path and the evaluation's own choice
-// of threads.
-void evaluate_e(std::span<double> digits, int term_count, int group_count);
+// of threads on these cores.
+void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores);
 
 // The same with a chosen thread count and path, for tests and benchmarks.
-// thread_count 0 chooses by the size of the request, the cores this process
-// may run on (its CPU affinity) and those of them idle at the start; 1 means
-// no threads. A path that this processor lacks falls back to the portable
+// thread_count 0 chooses by the size of the request and the idle cores;
+// never more threads than the allowed cores; 1 means no threads. A path that this processor lacks falls back to the portable
 // one.
 //
 // Each two passes k and k − 1 run as one division by k·(k − 1), and the
@@ -34,12 +35,12 @@ void evaluate_e(std::span<double> digits, int term_count, int group_count);
 // share to the others. Term counts beyond the exactness domain
 // (exact_domain.hpp) are left to the straight evaluation.
 void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
-                     SpigotPath path);
+                     SpigotPath path, ProcessorCores cores);
 
 // The number of threads that evaluate_e_fast uses for these sizes when asked
 // for `thread_count` (0: its own choice): never more than the cores, never
 // more than there are blocks of pairs to share, 1 for small requests. The
 // evaluation runs on fewer when some of them cannot be created.
-unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count);
+unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores);
 
 }  // namespace calcola

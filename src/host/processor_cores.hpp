@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/processor_cores.hpp"
+
 namespace calcola {
 
 // The cores this process may run on (its CPU affinity: taskset, a
@@ -11,5 +13,8 @@ unsigned allowed_core_count();
 // at least 1. A snapshot: it costs one read of a small file and says
 // nothing about the next milliseconds.
 unsigned idle_core_count();
+
+// Both counts, as the host reports them.
+inline ProcessorCores processor_cores_now() { return {allowed_core_count(), idle_core_count()}; }
 
 }  // namespace calcola

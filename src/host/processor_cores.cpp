@@ -1,4 +1,4 @@
-#include "calculator/evaluation/free_cores.hpp"
+#include "host/processor_cores.hpp"
 
 #include <sched.h>
 
