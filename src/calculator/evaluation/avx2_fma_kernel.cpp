@@ -20,7 +20,7 @@
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
 
 #include "calculator/evaluation/exact_domain.hpp"
-#include "calculator/fixed_values.hpp"
+#include "calculator/evaluation/digit_groups.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 

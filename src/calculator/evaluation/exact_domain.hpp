@@ -2,7 +2,7 @@
 
 #include <cfloat>
 
-#include "calculator/fixed_values.hpp"
+#include "calculator/evaluation/digit_groups.hpp"
 
 namespace calcola {
 

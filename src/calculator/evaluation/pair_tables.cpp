@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calculator/fixed_values.hpp"
+#include "calculator/evaluation/digit_groups.hpp"
 
 namespace calcola {
 

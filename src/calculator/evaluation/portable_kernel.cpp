@@ -19,7 +19,7 @@
 #include "calculator/evaluation/portable_kernel.hpp"
 
 #include "calculator/evaluation/exact_domain.hpp"
-#include "calculator/fixed_values.hpp"
+#include "calculator/evaluation/digit_groups.hpp"
 
 namespace calcola {
 namespace {
