@@ -34,9 +34,7 @@ constexpr Request requests[] = {
     {49999, 13526, 7145},
 };
 
-const Request& request_of(const benchmark::State& state) {
-    return requests[static_cast<std::size_t>(state.range(0))];
-}
+const Request& request_of(const benchmark::State& state) { return requests[static_cast<std::size_t>(state.range(0))]; }
 
 void prepare(std::vector<double>& digits) {
     std::fill(digits.begin(), digits.end(), 0.0);

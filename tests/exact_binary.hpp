@@ -52,8 +52,7 @@ class BigNatural {
         for (std::size_t i = 0; i < limbs_.size(); ++i) {
             std::uint64_t carry = 0;
             for (std::size_t j = 0; j < other.limbs_.size(); ++j) {
-                const std::uint64_t cell =
-                    std::uint64_t{limbs_[i]} * other.limbs_[j] + product.limbs_[i + j] + carry;
+                const std::uint64_t cell = std::uint64_t{limbs_[i]} * other.limbs_[j] + product.limbs_[i + j] + carry;
                 product.limbs_[i + j] = static_cast<std::uint32_t>(cell);
                 carry = cell >> 32;
             }

@@ -18,8 +18,8 @@
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
-#include "host/processor_cores.hpp"
 #include "calculator/sizing.hpp"
+#include "host/processor_cores.hpp"
 
 namespace calcola {
 namespace {
@@ -80,8 +80,8 @@ std::string first_difference(const std::vector<double>& expected, const std::vec
     if (expected.size() != actual.size()) return "array sizes differ";
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (std::bit_cast<std::uint64_t>(expected[i]) != std::bit_cast<std::uint64_t>(actual[i]))
-            return "element " + std::to_string(i) + ": straight " + std::to_string(expected[i]) +
-                   ", fast " + std::to_string(actual[i]);
+            return "element " + std::to_string(i) + ": straight " + std::to_string(expected[i]) + ", fast " +
+                   std::to_string(actual[i]);
     }
     return {};
 }
@@ -105,9 +105,7 @@ struct RequestRange {
     int last;
 };
 
-void PrintTo(const RequestRange& range, std::ostream* out) {
-    *out << "N = " << range.first << " .. " << range.last;
-}
+void PrintTo(const RequestRange& range, std::ostream* out) { *out << "N = " << range.first << " .. " << range.last; }
 
 class FastSpigotWholeRequests : public testing::TestWithParam<RequestRange> {};
 
@@ -118,20 +116,19 @@ TEST_P(FastSpigotWholeRequests, MatchStraightInEveryElement) {
         for (const SpigotPath path : paths_to_test()) {
             for (const unsigned threads : thread_counts) {
                 const std::string difference = first_difference(expected, fast_digits(n, threads, path));
-                ASSERT_EQ(difference, "")
-                    << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
+                ASSERT_EQ(difference, "") << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FastSpigotWholeRequests,
-                         testing::Values(RequestRange{-13, 1500}, RequestRange{1501, 2200},
-                                         RequestRange{2201, 2650}, RequestRange{2651, 3000}),
+                         testing::Values(RequestRange{-13, 1500}, RequestRange{1501, 2200}, RequestRange{2201, 2650},
+                                         RequestRange{2651, 3000}),
                          [](const testing::TestParamInfo<RequestRange>& info) {
                              const int first = info.param.first;
-                             return (first < 0 ? "minus" + std::to_string(-first) : std::to_string(first)) +
-                                    "_to_" + std::to_string(info.param.last);
+                             return (first < 0 ? "minus" + std::to_string(-first) : std::to_string(first)) + "_to_" +
+                                    std::to_string(info.param.last);
                          });
 
 TEST(FastSpigot, FractionalRequestsMatchStraight) {
@@ -156,8 +153,10 @@ TEST(FastSpigot, GivesTheDecimalsOfE) {
         std::vector<double> groups;
     };
     const Case cases[] = {
-        {100, 1, {2,       7182818, 2845904, 5235360, 2874713, 5266249, 7757247, 936999,
-                  5957496, 6967627, 7240766, 3035354, 7594571, 3821785, 2516642, 7427466}},
+        {100,
+         1,
+         {2, 7182818, 2845904, 5235360, 2874713, 5266249, 7757247, 936999, 5957496, 6967627, 7240766, 3035354, 7594571,
+          3821785, 2516642, 7427466}},
         {49999, 7142, {7573031, 4665624, 8580963}},
     };
     for (const Case& c : cases) {
@@ -181,20 +180,18 @@ TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
         unsigned at_most;
     };
     const Case cases[] = {
-        {{74, 17}, 0, 1},          // N = 100: no threads of its own choice
-        {{980, 360}, 0, 1},        // N = 2500
-        {{11, 2}, 8, 1},           // a single block of passes cannot be shared
-        {{13526, 7145}, 0, cores},
-        {{13526, 7145}, 1000, cores},
-        {{13526, 7145}, 1, 1},
+        {{74, 17}, 0, 1},    // N = 100: no threads of its own choice
+        {{980, 360}, 0, 1},  // N = 2500
+        {{11, 2}, 8, 1},     // a single block of passes cannot be shared
+        {{13526, 7145}, 0, cores}, {{13526, 7145}, 1000, cores}, {{13526, 7145}, 1, 1},
     };
     for (const Case& c : cases) {
-        const unsigned threads = spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested, this_machine);
+        const unsigned threads =
+            spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested, this_machine);
         EXPECT_GE(threads, 1u);
         EXPECT_LE(threads, c.at_most) << "K = " << c.sizes.term_count << ", asked for " << c.requested;
     }
 }
-
 
 // The kernels on their own, at the edge of the exactness domain: the largest
 // pair divisors with the largest remainders and groups (every dividend

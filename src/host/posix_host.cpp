@@ -180,9 +180,7 @@ std::optional<std::uint8_t> PosixHost::read_input_byte() {
     }
 }
 
-bool PosixHost::input_ready() {
-    return standard_input_.answers_without_read() || standard_input_.descriptor_ready();
-}
+bool PosixHost::input_ready() { return standard_input_.answers_without_read() || standard_input_.descriptor_ready(); }
 
 TimeOfDay PosixHost::time_of_day() { return local_time_of_day(); }
 

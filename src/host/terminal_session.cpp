@@ -150,7 +150,7 @@ void open_wake_pipe() {
 // sent from outside: each hands the terminal back first, unless the program
 // was started with it ignored. The real-time signals are added at run time.
 constexpr int ending_signals[] = {
-    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,
 #if defined(SIGSTKFLT)
     SIGSTKFLT,
 #endif
@@ -169,8 +169,8 @@ termios running_settings(termios settings, bool keyboard_on_terminal) {
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (keyboard_on_terminal) {
         settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-        settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                                   IXON | IXOFF);
+        settings.c_iflag &=
+            ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     }
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
@@ -222,8 +222,7 @@ int TerminalSession::wake_fd() { return wake_pipe[0]; }
 SignalEvents TerminalSession::take_events() {
     if (wake_pipe[0] >= 0) {
         char drained[64];
-        while (::read(wake_pipe[0], drained, sizeof drained) > 0) {
-        }
+        while (::read(wake_pipe[0], drained, sizeof drained) > 0) {}
     }
     SignalEvents events{break_flag != 0, resize_flag != 0, continue_flag != 0};
     break_flag = 0;

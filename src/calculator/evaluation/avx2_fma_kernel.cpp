@@ -19,8 +19,8 @@
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
 
-#include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/digit_groups.hpp"
+#include "calculator/evaluation/exact_domain.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -55,8 +55,8 @@ struct VectorLanes {
 };
 
 CALCOLA_AVX2_FMA_INLINE __m256d per_lane(const double* by_pass, int vector) {
-    return _mm256_set_pd(by_pass[pass_in(vector, 3)], by_pass[pass_in(vector, 2)],
-                         by_pass[pass_in(vector, 1)], by_pass[pass_in(vector, 0)]);
+    return _mm256_set_pd(by_pass[pass_in(vector, 3)], by_pass[pass_in(vector, 2)], by_pass[pass_in(vector, 1)],
+                         by_pass[pass_in(vector, 0)]);
 }
 
 CALCOLA_AVX2_FMA_INLINE __m256d reciprocal_rounded_up(__m256d divisor) {
@@ -65,8 +65,7 @@ CALCOLA_AVX2_FMA_INLINE __m256d reciprocal_rounded_up(__m256d divisor) {
     const __m256d error = _mm256_fmsub_pd(nearest, divisor, one);
     const __m256d below = _mm256_cmp_pd(error, _mm256_setzero_pd(), _CMP_LT_OQ);
     // Positive doubles are ordered like their bit patterns: +1 is the next one.
-    const __m256d next = _mm256_castsi256_pd(
-        _mm256_add_epi64(_mm256_castpd_si256(nearest), _mm256_set1_epi64x(1)));
+    const __m256d next = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(nearest), _mm256_set1_epi64x(1)));
     return _mm256_blendv_pd(nearest, next, below);
 }
 
@@ -95,8 +94,8 @@ CALCOLA_AVX2_FMA void finish_lanes(const Lanes& lanes, const PassBlock& block) {
 // not started yet keeps the one from element 1, a lane that has passed the
 // last group the one that goes to the sink.
 template <bool all_lanes_busy>
-CALCOLA_AVX2_FMA_INLINE __m256d remainder_of(VectorLanes& lanes, __m256d dividend, __m256d quotient, int v,
-                                             __m256d now, __m256d past_last) {
+CALCOLA_AVX2_FMA_INLINE __m256d remainder_of(VectorLanes& lanes, __m256d dividend, __m256d quotient, int v, __m256d now,
+                                             __m256d past_last) {
     const __m256d remainder = _mm256_fnmadd_pd(quotient, lanes.divisor[v], dividend);
     if (all_lanes_busy) return remainder;
     const __m256d started = _mm256_cmp_pd(lanes.pass[v], now, _CMP_LE_OQ);
@@ -115,8 +114,8 @@ CALCOLA_AVX2_FMA_INLINE __m256d quotient_of(const VectorLanes& lanes, __m256d di
 // recursion spells the vectors out with constant indices before the
 // compiler places the dividends, so they stay in registers.
 template <bool all_lanes_busy, int v>
-CALCOLA_AVX2_FMA_INLINE void advance_vectors(VectorLanes& lanes, __m256d (&dividend)[vector_count],
-                                             __m256d& remainder, __m256d now, __m256d past_last) {
+CALCOLA_AVX2_FMA_INLINE void advance_vectors(VectorLanes& lanes, __m256d (&dividend)[vector_count], __m256d& remainder,
+                                             __m256d now, __m256d past_last) {
     if constexpr (v >= 1) {
         const __m256d quotient = quotient_of(lanes, dividend[v - 1], v - 1);
         const __m256d next_remainder =
@@ -136,8 +135,7 @@ CALCOLA_AVX2_FMA_INLINE void advance(VectorLanes& lanes, __m256d (&dividend)[vec
     constexpr int last = vector_count - 1;
 
     const __m256d last_quotient = quotient_of(lanes, dividend[last], last);
-    __m256d remainder =
-        remainder_of<all_lanes_busy>(lanes, dividend[last], last_quotient, last, now, past_last);
+    __m256d remainder = remainder_of<all_lanes_busy>(lanes, dividend[last], last_quotient, last, now, past_last);
     advance_vectors<all_lanes_busy, last>(lanes, dividend, remainder, now, past_last);
     // Lanes [3, 0, 1, 2] of the last vector: its top lane, the block's last
     // pair, comes down to lane 0, the others move up one lane.
@@ -145,9 +143,8 @@ CALCOLA_AVX2_FMA_INLINE void advance(VectorLanes& lanes, __m256d (&dividend)[vec
     const int finished = step - (lane_count - 1);
     if (all_lanes_busy || (finished >= 0 && finished < streamed_groups))
         _mm_store_sd(groups + finished, _mm256_castpd256_pd128(moved));
-    const __m256d next_group = all_lanes_busy || step + 1 < streamed_groups
-                                   ? _mm256_broadcast_sd(groups + step + 1)
-                                   : _mm256_setzero_pd();
+    const __m256d next_group =
+        all_lanes_busy || step + 1 < streamed_groups ? _mm256_broadcast_sd(groups + step + 1) : _mm256_setzero_pd();
     dividend[0] = _mm256_fmadd_pd(remainder, base, _mm256_blend_pd(moved, next_group, 1));
 }
 
@@ -185,8 +182,8 @@ CALCOLA_AVX2_FMA int run_lanes(Lanes& state, const PassBlock& block, int readabl
     // Pass 0 starts on group 0 at step 0; every other lane gets its first
     // dividend from the lane before it.
     if (state.steps_run == 0 && end > 0)
-        dividend[0] = _mm256_fmadd_pd(lanes.carry[0], _mm256_set1_pd(fixed::group_base),
-                                      _mm256_set_pd(0.0, 0.0, 0.0, groups[0]));
+        dividend[0] =
+            _mm256_fmadd_pd(lanes.carry[0], _mm256_set1_pd(fixed::group_base), _mm256_set_pd(0.0, 0.0, 0.0, groups[0]));
     // Every lane is busy from the step at which the last lane starts until
     // the step before the first lane takes the last group; that last step
     // runs with the masks, so that it keeps the first lane's final remainder.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -60,22 +60,19 @@ int block_count_for(int term_count, int lane_count) {
     return pairs <= 0 ? 0 : (pairs + lane_count - 1) / lane_count;
 }
 
-unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count,
-                          ProcessorCores cores) {
+unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count, ProcessorCores cores) {
     if (term_count <= 0 || group_count <= 0 || requested == 1) return 1;
     unsigned wanted = requested;
     if (wanted == 0) {
         const std::int64_t steps = std::int64_t{pair_count_of(term_count)} * group_count;
         if (steps < steps_for_threads) return 1;
-        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / steps_per_thread)),
-                          cores.idle);
+        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / steps_per_thread)), cores.idle);
     }
     const unsigned blocks = static_cast<unsigned>(std::max(block_count, 1));
     return std::max(1u, std::min({wanted, cores.allowed, blocks}));
 }
 
-SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, int lane_count,
-                    unsigned thread_count) {
+SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, int lane_count, unsigned thread_count) {
     SpigotPlan plan{digits.data(), term_count, group_count, 0, 0, 0};
     plan.block_count = block_count_for(term_count, lane_count);
     const int stages = static_cast<int>(thread_count) * stages_per_worker;
@@ -235,8 +232,8 @@ bool vector_path_for(SpigotPath path) { return path != SpigotPath::portable && a
 bool spigot_path_supported(SpigotPath path) { return path != SpigotPath::avx2_fma || avx2_fma_available(); }
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
-    const int lane_count = vector_path_for(SpigotPath::automatic) ? Avx2FmaKernel::lane_count
-                                                                  : PortableKernel::lane_count;
+    const int lane_count =
+        vector_path_for(SpigotPath::automatic) ? Avx2FmaKernel::lane_count : PortableKernel::lane_count;
     return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
 }
 
@@ -244,8 +241,8 @@ void evaluate_e(std::span<double> digits, int term_count, int group_count, Proce
     evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic, cores);
 }
 
-void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
-                     SpigotPath path, ProcessorCores cores) {
+void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count, SpigotPath path,
+                     ProcessorCores cores) {
     // Without groups a pass only adds 1 to element 1: nothing to speed up.
     // Outside the exactness domain the reference is the answer.
     const bool vector_path = vector_path_for(path);

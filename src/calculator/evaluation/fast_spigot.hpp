@@ -20,8 +20,8 @@ void evaluate_e(std::span<double> digits, int term_count, int group_count, Proce
 
 // The same with a chosen thread count and path, for tests and benchmarks.
 // thread_count 0 chooses by the size of the request and the idle cores;
-// never more threads than the allowed cores; 1 means no threads. A path that this processor lacks falls back to the portable
-// one.
+// never more threads than the allowed cores; 1 means no threads. A path that this processor lacks falls back to the
+// portable one.
 //
 // Each two passes k and k − 1 run as one division by k·(k − 1), and the
 // pairs run as a skewed wavefront: blocks of consecutive pairs stream along
@@ -34,8 +34,8 @@ void evaluate_e(std::span<double> digits, int term_count, int group_count, Proce
 // before the first pass, and a thread that cannot be created leaves its
 // share to the others. Term counts beyond the exactness domain
 // (exact_domain.hpp) are left to the straight evaluation.
-void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
-                     SpigotPath path, ProcessorCores cores);
+void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count, SpigotPath path,
+                     ProcessorCores cores);
 
 // The number of threads that evaluate_e_fast uses for these sizes when asked
 // for `thread_count` (0: its own choice): never more than the cores, never

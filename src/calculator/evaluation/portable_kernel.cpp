@@ -18,8 +18,8 @@
 
 #include "calculator/evaluation/portable_kernel.hpp"
 
-#include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/digit_groups.hpp"
+#include "calculator/evaluation/exact_domain.hpp"
 
 namespace calcola {
 namespace {
@@ -49,8 +49,7 @@ inline void advance(Lanes& lanes, double* groups, int streamed_groups, int step)
         if (all_lanes_busy || (p <= step && step - p < streamed_groups)) divide_in_lane(lanes, p);
     }
     const int finished = step - (lane_count - 1);
-    if (all_lanes_busy || (finished >= 0 && finished < streamed_groups))
-        groups[finished] = lanes.pending[lane_count];
+    if (all_lanes_busy || (finished >= 0 && finished < streamed_groups)) groups[finished] = lanes.pending[lane_count];
     lanes.pending[0] = all_lanes_busy || step + 1 < streamed_groups ? groups[step + 1] : 0.0;
 }
 
