@@ -45,7 +45,7 @@ test: $(BUILD_DIR)/build.ninja
 
 # Straight and fast evaluation side by side, then the whole program timed.
 bench:
-	@$(call require_build_tools,bench) && $(call require,hyperfine,bench,hyperfine)
+	@$(call require_build_tools,bench)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALCOLA_BENCH=ON
 	@$(call require_found,CALCOLA_HAVE_BENCHMARK,$(BUILD_DIR),bench,Google Benchmark,libbenchmark-dev)
 	cmake --build $(BUILD_DIR) -j $(JOBS)

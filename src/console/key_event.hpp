@@ -20,9 +20,6 @@ struct KeyEvent {
     static constexpr KeyEvent ctrl_break() { return {KeyKind::ctrl_break, 0}; }
     static constexpr KeyEvent foreign_character();
 
-    constexpr bool is_character(std::uint8_t byte) const { return kind == KeyKind::character && code == byte; }
-    constexpr bool is_extended(std::uint8_t key_code) const { return kind == KeyKind::extended && code == key_code; }
-
     friend constexpr bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -8,7 +8,8 @@ namespace calcola {
 // LC_CTYPE, LANG), which says the terminal's character set.
 void adopt_environment_locale();
 
-// Whether the character set of the C library's locale is UTF-8.
+// Asks, without changing it, whether the locale that adopt_environment_locale
+// set has UTF-8 for its character set (before it: the C locale's answer).
 bool character_set_is_utf8();
 
 // Every cell byte drawn as its code page 437 glyph in UTF-8.

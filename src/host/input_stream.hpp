@@ -14,7 +14,7 @@ class InputStream {
     explicit InputStream(int fd) : fd_(fd) {}
 
     int fd() const { return fd_; }
-    // The next byte already read, if any.
+    // A byte of the last read, never waiting: none once they are all taken.
     std::optional<std::uint8_t> take_buffered();
     // Reads once what the descriptor has; at its end (or on an error other
     // than an interruption) the stream has ended.

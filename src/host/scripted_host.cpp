@@ -24,7 +24,6 @@ std::optional<std::uint8_t> ScriptedHost::read_input_byte() {
 
 void ScriptedHost::present(const Screen& screen) {
     shown_ = screen;
-    ++presents_;
 }
 
 bool ScriptedHost::next_burst() {

@@ -31,12 +31,10 @@ class ScriptedHost : public Host {
     void feed_input(std::string_view bytes) { input_.append(bytes); }
     void set_clock(std::vector<TimeOfDay> readings) { clock_ = std::move(readings); }
     void refuse_storage() { refuse_storage_ = true; }
-    void set_processor_cores(ProcessorCores cores) { cores_ = cores; }
 
     // Record
     const std::string& output() const { return output_; }
     const Screen& shown() const { return shown_; }
-    int presents() const { return presents_; }
     bool handed_back() const { return handed_back_; }
     int ends() const { return ends_; }  // calls of end: a second one comes from an ending cut short
     int discarded_keys() const { return discarded_keys_; }
@@ -78,7 +76,6 @@ class ScriptedHost : public Host {
     ProcessorCores cores_{4, 4};
     std::string output_;
     Screen shown_;
-    int presents_ = 0;
     bool handed_back_ = false;
     int ends_ = 0;
     int discarded_keys_ = 0;

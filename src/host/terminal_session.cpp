@@ -33,9 +33,13 @@ struct SessionState {
 
 SessionState session;
 int wake_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t break_flag = 0;
-volatile std::sig_atomic_t resize_flag = 0;
-volatile std::sig_atomic_t continue_flag = 0;
+// Lock-free, so that a handler may set them and take_events may take each
+// with one exchange: a signal between reading a flag and clearing it would
+// otherwise be lost.
+std::atomic<bool> break_flag{false};
+std::atomic<bool> resize_flag{false};
+std::atomic<bool> continue_flag{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void wake() {
     if (wake_pipe[1] >= 0) {
@@ -59,8 +63,8 @@ void emergency_restore() {
 
 void on_flag_signal(int signal_number) {
     const int saved_errno = errno;
-    if (signal_number == SIGINT) break_flag = 1;
-    if (signal_number == SIGWINCH) resize_flag = 1;
+    if (signal_number == SIGINT) break_flag = true;
+    if (signal_number == SIGWINCH) resize_flag = true;
     wake();
     errno = saved_errno;
 }
@@ -82,7 +86,7 @@ void handle(int signal_number, void (*handler)(int)) {
 // The terminal taken again for the run; the host redraws.
 void take_terminal_again() {
     if (session.active) ::tcsetattr(session.fd, TCSANOW, &session.running);
-    continue_flag = 1;
+    continue_flag = true;
     wake();
 }
 
@@ -224,11 +228,7 @@ SignalEvents TerminalSession::take_events() {
         char drained[64];
         while (::read(wake_pipe[0], drained, sizeof drained) > 0) {}
     }
-    SignalEvents events{break_flag != 0, resize_flag != 0, continue_flag != 0};
-    break_flag = 0;
-    resize_flag = 0;
-    continue_flag = 0;
-    return events;
+    return {break_flag.exchange(false), resize_flag.exchange(false), continue_flag.exchange(false)};
 }
 
 void install_signal_handlers(bool break_key_from_sigint) {
