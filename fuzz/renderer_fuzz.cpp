@@ -328,6 +328,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     render();
+    // A fatal signal sends the emergency form instead: the modes just as whole.
+    TerminalModel emergency = terminal;
+    emergency.feed(renderer.emergency_restore_sequence(screen));
+    require(emergency.whole_scroll_region() && emergency.autowrap() && emergency.cursor_visible(),
+            "the emergency restore hands back the whole scroll region, autowrap and the cursor");
     terminal.feed(renderer.restore_sequence(screen));
     require(terminal.whole_scroll_region(), "the terminal is handed back with the whole scroll region");
     require(terminal.autowrap(), "the terminal is handed back with autowrap on");
