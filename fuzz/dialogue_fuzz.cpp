@@ -38,8 +38,8 @@
 #include "calculator/calculator.hpp"
 #include "console/entry_conversion.hpp"
 #include "console/number_text.hpp"
-#include "host/scripted_host.hpp"
 #include "e_digits.hpp"
+#include "host/scripted_host.hpp"
 #include "invariant.hpp"
 #include "key_script.hpp"
 #include "reference_run.hpp"
@@ -152,7 +152,8 @@ double group_count_of(double request) {
 // the pauses and the count.
 void check_results(const std::string& output, const ExpectedStart& start, std::size_t cap) {
     const double groups = group_count_of(start.request);
-    if (start.request < 0 || groups + 2 > static_cast<double>(cap)) return;  // not the reader's to say, or refused storage
+    if (start.request < 0 || groups + 2 > static_cast<double>(cap))
+        return;  // not the reader's to say, or refused storage
     std::size_t at = start.output.size();
     const std::string header = std::string(header_start) + number_text(start.request) + " ";
     require(output.compare(at, header.size(), header) == 0, "the header shows the request");
@@ -208,7 +209,8 @@ void check_stream_output(const std::string& output, const ByteCounts& typed) {
     for (std::size_t i = 0; i < output.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(output[i]);
         ++written[byte];
-        if (byte == '\r') require(i + 1 < output.size() && output[i + 1] == '\n', "a carriage return ends a line with a line feed");
+        if (byte == '\r')
+            require(i + 1 < output.size() && output[i + 1] == '\n', "a carriage return ends a line with a line feed");
         if (byte == '\n') require(i > 0 && output[i - 1] == '\r', "a line feed only follows a carriage return");
         if (byte < 32 && byte != '\r' && byte != '\n' && byte != '\a') {
             require(entered_control(byte), "no control byte is written but those an entry holds");
@@ -224,7 +226,8 @@ void check_stream_output(const std::string& output, const ByteCounts& typed) {
 void check_screens(const CappedHost& host) {
     for (const Screen& screen : host.screens_at_waits()) {
         require(screen.cursor_row() >= 1 && screen.cursor_row() <= window_rows, "the cursor stays in the text window");
-        require(screen.column_counter() >= 1 && screen.column_counter() <= row_full, "the column counter stays on the row");
+        require(screen.column_counter() >= 1 && screen.column_counter() <= row_full,
+                "the column counter stays on the row");
         if (screen.cursor_shape() != CursorShape::hidden) {
             require(screen.column_counter() <= screen_width, "a visible cursor stands on a cell");
         }
@@ -277,7 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(host.output().starts_with(start.output), "the dialogue is the reference's, refusals and all");
             check_results(host.output(), start, cap);
         } else {
-            require(host.output().starts_with(start.output.substr(0, start.output.rfind("\r\n") + 2)) || host.output().empty(),
+            require(host.output().starts_with(start.output.substr(0, start.output.rfind("\r\n") + 2)) ||
+                        host.output().empty(),
                     "the dialogue is the reference's until the input ends");
         }
     }

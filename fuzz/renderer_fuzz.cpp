@@ -18,6 +18,8 @@
 //
 // The Latin-1 table needs the locale en_US.ISO-8859-1, which fuzz/run.sh
 // compiles into LOCPATH; without it that table is the ASCII one.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -27,8 +29,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "host/glyph_encoding.hpp"
 #include "host/terminal_renderer.hpp"
@@ -269,7 +269,8 @@ int first_shown_row(const Screen& screen, int terminal_rows) {
     return row_25_blank || cursor_on_row_1 ? 1 : 2;
 }
 
-__attribute__((no_sanitize("coverage"))) void check_shown(const TerminalModel& terminal, const Screen& screen, const CharsetTable& table) {
+__attribute__((no_sanitize("coverage"))) void check_shown(const TerminalModel& terminal, const Screen& screen,
+                                                          const CharsetTable& table) {
     // Raw pointers and one memcmp a row: the checked subscripts, each traced
     // by the fuzzer, would cost more than the render itself.
     const char32_t* characters = table.characters.data();
@@ -341,7 +342,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (int n = input.ConsumeIntegralInRange(1, 30); n > 0; --n) screen.newline();
                 break;
             case 3:
-                screen.move_cursor(input.ConsumeIntegralInRange(1, window_rows), input.ConsumeIntegralInRange(1, row_full));
+                screen.move_cursor(input.ConsumeIntegralInRange(1, window_rows),
+                                   input.ConsumeIntegralInRange(1, row_full));
                 break;
             case 4: screen.set_cursor_shape(static_cast<CursorShape>(input.ConsumeIntegralInRange(0, 2))); break;
             case 5:
