@@ -3,35 +3,38 @@
 // the calculator does and evaluates e in it. The counters give the sizes,
 // the threads that the fast evaluation chose and the inner steps per second.
 
-#include "calculator/fast_spigot.hpp"
-#include "calculator/spigot.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <vector>
+
+#include "calculator/evaluation/fast_spigot.hpp"
+#include "calculator/evaluation/straight_spigot.hpp"
+#include "host/processor_cores.hpp"
 
 namespace calcola {
 namespace {
 
+// The cores of the machine the tests run on, as the program would see them.
+const ProcessorCores this_machine = processor_cores_now();
+
 // Term count K and group count M of each request, as the calculator sizes it.
-struct request {
+struct Request {
     int decimals;
     int term_count;
     int group_count;
 };
 
-constexpr request requests[] = {
+constexpr Request requests[] = {
     {100, 74, 17},
     {2500, 980, 360},
     {10000, 3251, 1431},
     {49999, 13526, 7145},
 };
 
-const request& request_of(const benchmark::State& state) {
-    return requests[static_cast<std::size_t>(state.range(0))];
-}
+const Request& request_of(const benchmark::State& state) { return requests[static_cast<std::size_t>(state.range(0))]; }
 
 void prepare(std::vector<double>& digits) {
     std::fill(digits.begin(), digits.end(), 0.0);
@@ -40,7 +43,7 @@ void prepare(std::vector<double>& digits) {
 
 template <typename Evaluate>
 void run(benchmark::State& state, unsigned threads, Evaluate evaluate) {
-    const request& r = request_of(state);
+    const Request& r = request_of(state);
     std::vector<double> digits(static_cast<std::size_t>(r.group_count) + 2);
     for (auto _ : state) {
         prepare(digits);
@@ -55,32 +58,53 @@ void run(benchmark::State& state, unsigned threads, Evaluate evaluate) {
 }
 
 void straight(benchmark::State& state) {
-    run(state, 1, [](std::vector<double>& digits, const request& r) {
+    run(state, 1, [](std::vector<double>& digits, const Request& r) {
         evaluate_e_straight(digits, r.term_count, r.group_count);
     });
 }
 
 // As the calculator calls it: the widest instruction set, its own thread count.
 void fast(benchmark::State& state) {
-    const request& r = request_of(state);
-    run(state, spigot_thread_count(r.term_count, r.group_count, 0),
-        [](std::vector<double>& digits, const request& req) {
-            evaluate_e_fast(digits, req.term_count, req.group_count);
+    const Request& r = request_of(state);
+    run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
+        [](std::vector<double>& digits, const Request& req) {
+            evaluate_e(digits, req.term_count, req.group_count, this_machine);
         });
 }
 
 void fast_one_thread(benchmark::State& state) {
-    run(state, 1, [](std::vector<double>& digits, const request& r) {
-        evaluate_e_fast(digits, r.term_count, r.group_count, 1);
+    run(state, 1, [](std::vector<double>& digits, const Request& r) {
+        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::automatic, this_machine);
     });
 }
 
 void fast_portable(benchmark::State& state) {
-    const request& r = request_of(state);
-    run(state, spigot_thread_count(r.term_count, r.group_count, 0),
-        [](std::vector<double>& digits, const request& req) {
-            evaluate_e_fast(digits, req.term_count, req.group_count, 0, spigot_path::portable);
+    const Request& r = request_of(state);
+    run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
+        [](std::vector<double>& digits, const Request& req) {
+            evaluate_e_fast(digits, req.term_count, req.group_count, 0, SpigotPath::portable, this_machine);
         });
+}
+
+// The largest request on a chosen number of threads, from 1 to the cores:
+// where the automatic count should lie.
+void fast_on_threads(benchmark::State& state) {
+    const Request& r = requests[std::size(requests) - 1];
+    const unsigned threads = static_cast<unsigned>(state.range(0));
+    std::vector<double> digits(static_cast<std::size_t>(r.group_count) + 2);
+    for (auto _ : state) {
+        prepare(digits);
+        evaluate_e_fast(digits, r.term_count, r.group_count, threads, SpigotPath::automatic, this_machine);
+        benchmark::DoNotOptimize(digits.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("N=" + std::to_string(r.decimals));
+    state.counters["threads_used"] = spigot_thread_count(r.term_count, r.group_count, threads, this_machine);
+}
+
+void each_thread_count(benchmark::internal::Benchmark* bench) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bench->DenseRange(1, cores)->Unit(benchmark::kMillisecond);
 }
 
 void each_request(benchmark::internal::Benchmark* bench) {
@@ -91,6 +115,7 @@ BENCHMARK(straight)->Apply(each_request);
 BENCHMARK(fast)->Apply(each_request)->UseRealTime();
 BENCHMARK(fast_one_thread)->Apply(each_request);
 BENCHMARK(fast_portable)->Apply(each_request)->UseRealTime();
+BENCHMARK(fast_on_threads)->Apply(each_thread_count)->UseRealTime();
 
 }  // namespace
 }  // namespace calcola

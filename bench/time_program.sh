@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
-# Times the whole calculator on the request 49999 with its output sent to
-# /dev/null and sets beside it, in the same run:
-#   - the straight and the fast evaluation of e for 49999, timed in-process
-#     by the benchmark binary (the straight one is what the whole run would
-#     spend on the evaluation alone without the fast one);
-#   - when gp is installed, the general arbitrary-precision calculator
-#     computing and printing e to 50010 digits, start-up included.
+# Times the whole calculator on the request 49999 (output to /dev/null),
+# one run after the other with the general arbitrary-precision calculator
+# (its command gp, when installed) computing and printing e to 50010 digits, so that
+# the load of a shared machine falls on both alike:
+#   - on all cores, and pinned to two of them (taskset -c 0,1);
+#   - under load: as many busy processes as cores, started and stopped here,
+#     with the evaluation alone beside it in-process, on its own choice of
+#     threads and on one thread;
+#   - the start-up: the request 0 against a trivial C program;
+#   - the straight and the fast evaluation alone, in-process.
+# Medians of wall and CPU time (user + system, every thread) and their ratios.
 #
-# Usage: bench/time_program.sh [BUILD_DIR]    (default: build)
+# Usage: bench/time_program.sh [BUILD_DIR] [RUNS]    (defaults: build, 30)
 # The build needs the benchmarks: cmake -DCALCOLA_BENCH=ON.
-# Uses hyperfine when it is installed, otherwise a loop over `date +%s%N`.
 set -euo pipefail
 
 build_dir=${1:-build}
+runs=${2:-30}
 program=$build_dir/calcola
 bench=$build_dir/bench/spigot_bench
-runs=20
+alternate=$build_dir/bench/alternate_runs
 work_dir=$(mktemp -d)
-trap 'rm -rf "$work_dir"' EXIT
+busy_pids=()
+stop_load() {
+    for pid in "${busy_pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+    busy_pids=()
+}
+trap 'stop_load; rm -rf "$work_dir"' EXIT
 
-for binary in "$program" "$bench"; do
+for binary in "$program" "$bench" "$alternate"; do
     if [[ ! -x $binary ]]; then
         echo "missing $binary: build with cmake -DCALCOLA_BENCH=ON first" >&2
         exit 1
@@ -30,72 +39,69 @@ done
 # 2500) so that every group is shown without a stop; the end of the input
 # then ends the closing wait for a key.
 printf '49999\r\r' > "$work_dir/request"
-program_command="$program < $work_dir/request > /dev/null"
+printf '0\r' > "$work_dir/request_0"
+if ! "$program" < "$work_dir/request" 2> /dev/null | grep -q '7573031 4665624 8580963'; then
+    echo "warning: $program did not show the last groups of e for 49999" >&2
+fi
+have_gp=false
+if command -v gp > /dev/null; then
+    have_gp=true
+    printf 'default(realprecision, 50010);\nprint(exp(1));\n' > "$work_dir/e.gp"
+fi
 
-# Prints the median and the least time of a shell command in milliseconds,
-# separated by a blank.
-measure() {
-    local command=$1
-    if command -v hyperfine > /dev/null; then
-        hyperfine --style none --warmup 3 --runs "$runs" --export-csv "$work_dir/times.csv" \
-            "$command" > /dev/null 2>&1
-        awk -F, 'NR == 2 { printf "%.2f %.2f\n", $4 * 1000, $7 * 1000 }' \
-            "$work_dir/times.csv"
-    else
-        local start end
-        : > "$work_dir/times"
-        for ((run = 0; run < runs + 3; ++run)); do
-            start=$(date +%s%N)
-            eval "$command"
-            end=$(date +%s%N)
-            ((run >= 3)) && echo $(((end - start) / 1000)) >> "$work_dir/times"
-        done
-        sort -n "$work_dir/times" | awk '{ t[NR] = $1 }
-            END { printf "%.2f %.2f\n", t[int((NR + 1) / 2)] / 1000, t[1] / 1000 }'
+# Alternating runs of calcola and, when there, the general calculator, each
+# prefixed by "$@" (taskset, say); prints the medians and the ratios.
+compare_whole_runs() {
+    local commands=(calcola "$work_dir/request" "$@" "$program")
+    if $have_gp; then commands+=(-- "general calculator" /dev/null "$@" gp -q -f "$work_dir/e.gp"); fi
+    "$alternate" "$runs" "${commands[@]}" | tee "$work_dir/runs"
+    if $have_gp; then
+        awk '{ for (i = 1; i <= NF; ++i) { if ($i == "median" && $(i - 1) == "wall") wall[NR] = $(i + 1);
+                                             if ($i == "median" && $(i - 1) == "CPU") cpu[NR] = $(i + 1) } }
+             END { printf "  calcola / general calculator: wall %.2f x, CPU %.2f x\n", wall[1] / wall[2], cpu[1] / cpu[2] }' \
+            "$work_dir/runs"
     fi
 }
 
-# The in-process time of one benchmark of the 49999 request, in milliseconds.
-benchmark_time() {
-    awk -v name="$1" '
-        $1 == "\"name\":" { current = $2; gsub(/[",]/, "", current) }
-        $1 == "\"real_time\":" && current == name { value = $2; gsub(/,/, "", value); printf "%.2f", value }
-        ' "$work_dir/bench.json"
+# The evaluation alone for 49999, in-process: its own choice of threads and
+# one thread, repetitions of the two interleaved, medians in milliseconds.
+evaluation_alone() {
+    "$bench" --benchmark_filter='^(fast/3/real_time|fast_one_thread/3)$' --benchmark_repetitions=9 \
+        --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2> /dev/null |
+        awk '/_median/ { sub(/_median/, "", $1); printf "  %-22s %s ms", $1, $2; for (i = 1; i <= NF; ++i) if ($i ~ /^threads_used=/) printf " (%s)", $i; print "" }'
 }
 
-benchmark_counter() {
-    awk -v name="$1" -v counter="\"$2\":" '
-        $1 == "\"name\":" { current = $2; gsub(/[",]/, "", current) }
-        $1 == counter && current == name { value = $2; gsub(/,/, "", value); print value + 0 }
-        ' "$work_dir/bench.json"
-}
-
-if ! "$program" < "$work_dir/request" 2> /dev/null | grep -q '7573031 4665624 8580963'; then
-    echo "warning: $program did not show the last groups of e for 49999;" \
-        "its time below is not that of a whole run" >&2
+echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "whole run, printf '49999\\r\\r' | calcola > /dev/null, against the general calculator's e to 50010 digits:"
+echo "all cores:"
+compare_whole_runs
+if command -v taskset > /dev/null && (($(nproc) >= 2)); then
+    echo "pinned to two cores (taskset -c 0,1):"
+    compare_whole_runs taskset -c 0,1
 fi
 
-in_words() { echo "median $1 ms, least $2 ms"; }
+echo "under load ($(nproc) busy processes):"
+for ((i = 0; i < $(nproc); ++i)); do
+    (while :; do :; done) &
+    busy_pids+=($!)
+done
+sleep 0.5
+compare_whole_runs
+echo " the evaluation alone, in-process, under the same load:"
+evaluation_alone
+stop_load
 
-echo "cores: $(nproc)"
-read -r program_ms program_least_ms < <(measure "$program_command")
-echo "whole program, printf '49999\\r\\r' | calcola > /dev/null: $(in_words "$program_ms" "$program_least_ms")"
-
-"$bench" --benchmark_filter='^(straight|fast)/3' --benchmark_format=json \
-    > "$work_dir/bench.json" 2> /dev/null
-straight_ms=$(benchmark_time straight/3)
-fast_ms=$(benchmark_time fast/3/real_time)
-echo "straight evaluation alone, in-process: $straight_ms ms"
-echo "fast evaluation alone, in-process: $fast_ms ms with" \
-    "$(benchmark_counter fast/3/real_time threads_used) threads"
-
-# A whole run with the straight evaluation takes at least the straight
-# evaluation alone, so this ratio is a lower bound for the whole runs.
-echo "straight evaluation alone / whole fast run (median):" \
-    "$(awk -v s="$straight_ms" -v p="$program_ms" 'BEGIN { printf "%.0f", s / p }')"
-
-if command -v gp > /dev/null; then
-    printf 'default(realprecision, 50010);\nprint(exp(1));\n' > "$work_dir/e.gp"
-    read -r gp_ms gp_least_ms < <(measure "gp -q -f $work_dir/e.gp < /dev/null > /dev/null")
-    echo "gp, exp(1) to 50010 digits printed to /dev/null: $(in_words "$gp_ms" "$gp_least_ms")"
+echo "start-up, the request 0 against a trivial C program:"
+if command -v cc > /dev/null; then
+    printf 'int main(void) { return 0; }\n' > "$work_dir/trivial.c"
+    cc -O2 -o "$work_dir/trivial" "$work_dir/trivial.c"
+    "$alternate" $((runs * 10)) "calcola, request 0" "$work_dir/request_0" "$program" -- \
+        "trivial C program" /dev/null "$work_dir/trivial" | tee "$work_dir/runs"
+    awk '{ for (i = 1; i <= NF; ++i) if ($i == "median" && $(i - 1) == "wall") wall[NR] = $(i + 1) }
+         END { printf "  calcola - trivial: %.2f ms\n", wall[1] - wall[2] }' "$work_dir/runs"
+else
+    echo "  (no C compiler)"
 fi
+
+echo "the evaluations alone, in-process, for 49999:"
+"$bench" --benchmark_filter='^(straight|fast)/3' --benchmark_format=console 2> /dev/null | grep -E '^(straight|fast)/3'

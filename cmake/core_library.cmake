@@ -4,7 +4,8 @@
 # each with its own compile flags.
 function(add_calcola_core_library name source_root)
   file(GLOB sources CONFIGURE_DEPENDS
-    ${source_root}/src/console/*.cpp ${source_root}/src/calculator/*.cpp ${source_root}/src/host/*.cpp)
+    ${source_root}/src/console/*.cpp ${source_root}/src/calculator/*.cpp ${source_root}/src/calculator/evaluation/*.cpp
+    ${source_root}/src/host/*.cpp)
   list(REMOVE_ITEM sources ${source_root}/src/calculator/main.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${source_root}/src)

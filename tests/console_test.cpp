@@ -10,7 +10,7 @@
 namespace calcola {
 namespace {
 
-using testing::row_text;
+using test_support::row_text;
 
 struct ScreenConsole : ::testing::Test {
     ScriptedHost host{true, true};
@@ -122,7 +122,8 @@ TEST_F(ScreenConsole, GroupsFollowingEachOtherWrapWithTheirBlank) {
 TEST_F(ScreenConsole, NewlineOnRow24ScrollsTheWindowAndKeepsRow25) {
     console.clear_screen();
     console.screen().set_cell(25, 1, 'L');
-    for (int row = 1; row <= 24; ++row) console.print_text("row" + std::to_string(row), row < 24 ? LineEnd::end_line : LineEnd::continue_line);
+    for (int row = 1; row <= 24; ++row)
+        console.print_text("row" + std::to_string(row), row < 24 ? LineEnd::end_line : LineEnd::continue_line);
     console.newline();
     EXPECT_EQ(row_text(screen, 1), "row2");
     EXPECT_EQ(row_text(screen, 23), "row24");

@@ -12,12 +12,14 @@ TEST(Cp437, KnownGlyphs) {
         std::uint8_t byte;
         char32_t glyph;
     };
+    // clang-format off
     const Case cases[] = {
         {0x00, U' '}, {0x01, U'☺'}, {0x0D, U'♪'}, {0x1B, U'←'}, {0x20, U' '},
         {0x41, U'A'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x82, U'é'}, {0xA4, U'ñ'},
         {0xAB, U'½'}, {0xB3, U'│'}, {0xDB, U'█'}, {0xE3, U'π'}, {0xF8, U'°'},
         {0xFE, U'■'}, {0xFF, U'\u00A0'},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(cp437_glyph(c.byte), c.glyph) << int(c.byte);
 }
 

@@ -11,7 +11,7 @@
 namespace calcola {
 namespace {
 
-using testing::row_text;
+using test_support::row_text;
 
 const std::string title = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
 const std::string prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ? ";
@@ -74,9 +74,10 @@ TEST(Dialogue, RunAcrossMidnightStillReportsTheTimeTaken) {
 }
 
 TEST(Dialogue, OfferOfThePagedDisplayOnlyAbove2500) {
-    const std::string offer = " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123\r\n"
-                              " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio\r\n"
-                              " ? \r\nATTENDERE, PREGO\r\n";
+    const std::string offer =
+        " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123\r\n"
+        " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio\r\n"
+        " ? \r\nATTENDERE, PREGO\r\n";
     EXPECT_EQ(stream_run("2500\r").find(offer), std::string::npos);
     EXPECT_NE(stream_run("2501\r\r").find(offer), std::string::npos);
 }
@@ -89,7 +90,7 @@ TEST(Dialogue, PagedDisplayStopsAfterEvery350thGroup) {
         std::size_t pauses;
     };
     const Case cases[] = {
-        {"49999", "123", 20}, {"2501", "123", 1},  {"2501", "", 0},   {"2501", "1234", 0},
+        {"49999", "123", 20},   {"2501", "123", 1},   {"2501", "", 0},   {"2501", "1234", 0},
         {"2501", "\"123\"", 1}, {"2501", " 123 ", 1}, {"2501", "12", 0}, {"2501", "123,", 0},
     };
     for (const Case& c : cases) {
@@ -97,7 +98,8 @@ TEST(Dialogue, PagedDisplayStopsAfterEvery350thGroup) {
         const std::string input = std::string(c.request) + "\r" + c.answer + "\r\r" + std::string(c.pauses, 'k');
         const std::string output = stream_run(input);
         std::size_t pauses = 0;
-        for (std::size_t at = output.find(message); at != std::string::npos; at = output.find(message, at + 1)) ++pauses;
+        for (std::size_t at = output.find(message); at != std::string::npos; at = output.find(message, at + 1))
+            ++pauses;
         EXPECT_EQ(pauses, c.pauses) << "answer [" << c.answer << "]";
     }
 }

@@ -12,7 +12,7 @@
 namespace calcola {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 const std::string prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
 
@@ -55,8 +55,10 @@ TEST_F(ConsoleEntries, ConversionErrorsShowTheirTextBeforeRedoFromStart) {
     host.type_text("40000%\r");
     host.type_text("1\r");
     EXPECT_EQ(input_number(runtime, prompt, {}), 1);
+    // clang-format off
     const char* const expected_rows[] = {"", "Overflow", "Redo from start", nullptr, "", "Type mismatch",
                                          "Redo from start"};
+    // clang-format on
     for (int row = 2; row <= 8; ++row) {
         if (expected_rows[row - 2] != nullptr) {
             EXPECT_EQ(row_text(screen, row), expected_rows[row - 2]) << row;
@@ -83,6 +85,7 @@ TEST(EntryStreams, EachCombinationOfConsoleAndRedirectedStreams) {
         std::string screen_row_1;
         std::string screen_row_2;
     };
+    // clang-format off
     const Case cases[] = {
         {"console in and out: all on the screen", true, true, "", "P? 12", ""},
         {"console in, stream out: the echo on the screen, the rest on standard output", true, false,
@@ -90,6 +93,7 @@ TEST(EntryStreams, EachCombinationOfConsoleAndRedirectedStreams) {
         {"stream in, console out: the bytes echoed as if typed", false, true, "", "P? 12", ""},
         {"stream in and out: no echo; the entry written once at Enter", false, false, "P? 12\r\n", "", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ScriptedHost host(c.input_console, c.output_console);
         host.type_text("12\r");
@@ -110,12 +114,14 @@ TEST(EntryStreams, InputStreamBytes) {
         std::string input;
         std::string entry;
     };
+    // clang-format off
     const Case cases[] = {
         {"line feeds never end an entry", "1\n2\n\r", "12"},
         {"the byte 0 is entered as 254", std::string("a\0b\r", 4), "a\xFE" "b"},
         {"Backspace, Tab and Esc act as their keys", "ab\bc\t\x1bxy\r", "xy"},
         {"Tab enters blanks up to a multiple of 8", "\"ab\t\r", "ab     "},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ScriptedHost host(false, false);
         host.feed_input(c.input);
@@ -142,7 +148,9 @@ TEST(EntryStreams, EndOfInputInsideAnEntryIsReported) {
 
 TEST(EntryStreams, BreakByteInAStreamEndsTheProgram) {
     ScriptedHost host(false, false);
-    host.feed_input("12\x03" "34\r");
+    host.feed_input(
+        "12\x03"
+        "34\r");
     Runtime runtime(host);
     EXPECT_THROW(input_number(runtime, "P", {}), ProgramEnd);
     EXPECT_EQ(host.output(), "P? *Break*") << "no key prompt with redirected streams";

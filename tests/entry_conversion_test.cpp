@@ -31,6 +31,7 @@ void expect_number_entries(const char* property, const std::vector<NumberEntryRo
 }
 
 TEST(NumberEntry, AcceptedValues) {
+    // clang-format off
     expect_number_entries("accepted", {
         {"42", accepted, 42},
         {"+42", accepted, 42},
@@ -51,9 +52,11 @@ TEST(NumberEntry, AcceptedValues) {
         {"49999", accepted, 49999},
         {"123", accepted, 123},
     });
+    // clang-format on
 }
 
 TEST(NumberEntry, EntriesWithoutDigitsAreZero) {
+    // clang-format off
     expect_number_entries("zero", {
         {"", accepted, 0},
         {"     ", accepted, 0},
@@ -64,9 +67,11 @@ TEST(NumberEntry, EntriesWithoutDigitsAreZero) {
         {"1E-400", accepted, 0},
         {"-0", accepted, 0},
     });
+    // clang-format on
 }
 
 TEST(NumberEntry, AnythingAfterTheNumberRefusesIt) {
+    // clang-format off
     expect_number_entries("refused", {
         {"2,5", redo, 0},
         {"1,2", redo, 0},
@@ -80,9 +85,11 @@ TEST(NumberEntry, AnythingAfterTheNumberRefusesIt) {
         {"&H1F %", redo, 0},
         {"5%%", redo, 0},
     });
+    // clang-format on
 }
 
 TEST(NumberEntry, ErrorsOfTheNumberAreReportedBeforeTheRedo) {
+    // clang-format off
     expect_number_entries("errors", {
         {"1E309", overflow, 0},
         {"-1E309", overflow, 0},
@@ -97,9 +104,11 @@ TEST(NumberEntry, ErrorsOfTheNumberAreReportedBeforeTheRedo) {
         {"&H80000000&", mismatch, 0},
         {"&H-FFFFFFFF&  ", mismatch, 0},
     });
+    // clang-format on
 }
 
 TEST(NumberEntry, SuffixesAndBasedForms) {
+    // clang-format off
     expect_number_entries("based", {
         {"5%", accepted, 5},
         {"5&", accepted, 5},
@@ -116,6 +125,7 @@ TEST(NumberEntry, SuffixesAndBasedForms) {
         {"&HFFFFFFFF%", accepted, -1},
         {"&H", accepted, 0},
     });
+    // clang-format on
 }
 
 struct TextEntryRow {
@@ -125,6 +135,7 @@ struct TextEntryRow {
     std::string text;
 };
 
+// clang-format off
 const TextEntryRow text_entry_rows[] = {
     {"plain", "123", accepted, "123"},
     {"blanks around", "  123  ", accepted, "123"},
@@ -142,6 +153,7 @@ const TextEntryRow text_entry_rows[] = {
     {"more than blanks after the quotes", "\"abc\" x", redo, ""},
     {"a second quoted item", "\"a\",\"b\"", redo, ""},
 };
+// clang-format on
 
 TEST(TextEntry, QuotedUnquotedAndRefused) {
     for (const TextEntryRow& row : text_entry_rows) {

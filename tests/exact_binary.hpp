@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace calcola::testing {
+namespace calcola::test_support {
 
 // A natural number of any size: 32-bit limbs, least significant first, no
 // leading zero limbs.
@@ -52,8 +52,7 @@ class BigNatural {
         for (std::size_t i = 0; i < limbs_.size(); ++i) {
             std::uint64_t carry = 0;
             for (std::size_t j = 0; j < other.limbs_.size(); ++j) {
-                const std::uint64_t cell =
-                    std::uint64_t{limbs_[i]} * other.limbs_[j] + product.limbs_[i + j] + carry;
+                const std::uint64_t cell = std::uint64_t{limbs_[i]} * other.limbs_[j] + product.limbs_[i + j] + carry;
                 product.limbs_[i + j] = static_cast<std::uint32_t>(cell);
                 carry = cell >> 32;
             }
@@ -201,9 +200,9 @@ inline double nearest_double(const ExactBinary& x) {
     return to_double_exactly(round_at_place(x, last_place));
 }
 
-}  // namespace calcola::testing
+}  // namespace calcola::test_support
 
-namespace calcola::testing {
+namespace calcola::test_support {
 
 // x x 10^power formed as the decimal conversion forms it: one product for
 // each base-8 digit d of |power| at place k, with 10^(+-d x 8^k) rounded to
@@ -231,4 +230,4 @@ inline RuleResult decimal_by_rule(std::uint64_t m, int e) {
     return {false, nearest_double(product)};
 }
 
-}  // namespace calcola::testing
+}  // namespace calcola::test_support

@@ -12,8 +12,8 @@
 namespace calcola {
 namespace {
 
-using testing::BigNatural;
-using testing::ExactBinary;
+using test_support::BigNatural;
+using test_support::ExactBinary;
 
 ExactBinary exact(ExtendedReal x) { return {BigNatural(x.significand), x.exponent}; }
 
@@ -26,8 +26,8 @@ TEST(ExtendedRealTables, EveryPowerOfTenIsItsExactValueRoundedTo64Bits) {
             const ExtendedReal power = power_of_ten(place, digit);
             const ExtendedReal reciprocal = reciprocal_power_of_ten(place, digit);
             EXPECT_TRUE(is_normalised(power) && is_normalised(reciprocal)) << n;
-            EXPECT_EQ(compare(exact(power), testing::power_of_ten_to_64_bits(n)), 0) << "10^" << n;
-            EXPECT_EQ(compare(exact(reciprocal), testing::power_of_ten_to_64_bits(-n)), 0) << "10^-" << n;
+            EXPECT_EQ(compare(exact(power), test_support::power_of_ten_to_64_bits(n)), 0) << "10^" << n;
+            EXPECT_EQ(compare(exact(reciprocal), test_support::power_of_ten_to_64_bits(-n)), 0) << "10^-" << n;
         }
     }
 }
@@ -40,17 +40,20 @@ struct ProductRow {
 };
 
 const ProductRow product_rows[] = {
-    {"exact product of small integers", {0xA000000000000000, -60}, {0xC800000000000000, -57},
+    {"exact product of small integers",
+     {0xA000000000000000, -60},
+     {0xC800000000000000, -57},
      {0xFA00000000000000, -54}},
-    {"127-bit product, below half: down", {0x8000000000000001, 0}, {0x8000000000000001, 0},
-     {0x8000000000000002, 63}},
-    {"tie with an odd kept part: up to even", {0x8000000000000001, 0}, {0xC000000000000000, 0},
+    {"127-bit product, below half: down", {0x8000000000000001, 0}, {0x8000000000000001, 0}, {0x8000000000000002, 63}},
+    {"tie with an odd kept part: up to even",
+     {0x8000000000000001, 0},
+     {0xC000000000000000, 0},
      {0xC000000000000002, 63}},
-    {"tie with an even kept part: stays", {0x8000000000000003, 0}, {0xC000000000000000, 0},
-     {0xC000000000000004, 63}},
-    {"128-bit product drops 64 bits", {0xFFFFFFFFFFFFFFFF, -10}, {0xFFFFFFFFFFFFFFFF, 20},
-     {0xFFFFFFFFFFFFFFFE, 74}},
-    {"rounding up to 2^64 carries into the exponent", {0xC813E268C386BBC4, 5}, {0xA3C6C1CBAF5072DC, -7},
+    {"tie with an even kept part: stays", {0x8000000000000003, 0}, {0xC000000000000000, 0}, {0xC000000000000004, 63}},
+    {"128-bit product drops 64 bits", {0xFFFFFFFFFFFFFFFF, -10}, {0xFFFFFFFFFFFFFFFF, 20}, {0xFFFFFFFFFFFFFFFE, 74}},
+    {"rounding up to 2^64 carries into the exponent",
+     {0xC813E268C386BBC4, 5},
+     {0xA3C6C1CBAF5072DC, -7},
      {0x8000000000000000, 62}},
     {"zero times anything is zero", {0, 0}, {0x8000000000000000, 100}, {0, 0}},
 };
@@ -74,7 +77,7 @@ TEST(ExtendedRealMultiply, AgreesWithExactProductsRounded) {
         const ExtendedReal product = multiply(a, b);
         ASSERT_TRUE(is_normalised(product));
         const ExactBinary expected =
-            testing::round_to_bits({exact(a).mantissa.times(exact(b).mantissa), a.exponent + b.exponent}, 64);
+            test_support::round_to_bits({exact(a).mantissa.times(exact(b).mantissa), a.exponent + b.exponent}, 64);
         ASSERT_EQ(compare(exact(product), expected), 0) << std::hex << a.significand << " x " << b.significand;
     }
 }
@@ -128,7 +131,7 @@ TEST(ExtendedRealToDouble, AgreesWithExactRoundingOverTheWholeRange) {
         const ExtendedReal x{random_significand(random) >> cleared << cleared,
                              static_cast<int>(random() % 2110) - 1150};
         if (passes_double_range(x)) continue;
-        ASSERT_EQ(round_to_double(x), testing::nearest_double(exact(x)))
+        ASSERT_EQ(round_to_double(x), test_support::nearest_double(exact(x)))
             << std::hex << x.significand << std::dec << " x 2^" << x.exponent;
     }
 }
@@ -141,7 +144,7 @@ TEST(ExtendedRealScale, MultipliesDigitByDigitLowestPlaceFirst) {
     for (const ExtendedReal start : starts) {
         for (int power = -511; power <= 511; ++power) {
             ASSERT_EQ(compare(exact(scale_by_power_of_ten(start, power)),
-                              testing::scale_in_three_roundings(exact(start), power)),
+                              test_support::scale_in_three_roundings(exact(start), power)),
                       0)
                 << std::hex << start.significand << std::dec << " x 10^" << power;
         }

@@ -1,39 +1,39 @@
-#include "calculator/fast_spigot.hpp"
-#include "calculator/spigot.hpp"
+#include "calculator/evaluation/fast_spigot.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "calculator/evaluation/avx2_fma_kernel.hpp"
+#include "calculator/evaluation/exact_domain.hpp"
+#include "calculator/evaluation/portable_kernel.hpp"
+#include "calculator/evaluation/straight_spigot.hpp"
+#include "calculator/sizing.hpp"
+#include "host/processor_cores.hpp"
+
 namespace calcola {
 namespace {
 
-struct request_sizes {
+// The cores of the machine the tests run on, as the program would see them.
+const ProcessorCores this_machine = processor_cores_now();
+
+struct RequestSizes {
     int term_count;
     int group_count;
 };
 
-// The sizes the calculator gives a request of n decimals: the smallest K
-// with log10(K!) > n + 7, summed in a double term by term, and
-// M = floor((n + 7)/7) + 1, plus 1 when n is not a multiple of 7.
-request_sizes sizes_for(double n) {
-    int k = 0;
-    double log_sum = 0.0;
-    do {
-        ++k;
-        log_sum += std::log(static_cast<double>(k)) / std::log(10.0);
-    } while (n + 7.0 >= log_sum);
-    double m = std::floor((n + 7.0) / 7.0) + 1.0;
-    if (std::floor(n / 7.0) != n / 7.0) m += 1.0;
-    return {k, static_cast<int>(m)};
-}
+// The sizes the calculator gives a request of n decimals.
+RequestSizes sizes_for(double n) { return {static_cast<int>(term_count(n)), static_cast<int>(group_count(n))}; }
 
 // As the calculator prepares it: indices 0 .. M+1 (at least 0 .. 1), all 0, element 1 set to 1.
 std::vector<double> fresh_digits(int group_count) {
@@ -43,27 +43,27 @@ std::vector<double> fresh_digits(int group_count) {
 }
 
 std::vector<double> straight_digits(double n) {
-    const request_sizes sizes = sizes_for(n);
+    const RequestSizes sizes = sizes_for(n);
     std::vector<double> digits = fresh_digits(sizes.group_count);
     evaluate_e_straight(digits, sizes.term_count, sizes.group_count);
     return digits;
 }
 
-std::vector<double> fast_digits(double n, unsigned thread_count, spigot_path path) {
-    const request_sizes sizes = sizes_for(n);
+std::vector<double> fast_digits(double n, unsigned thread_count, SpigotPath path) {
+    const RequestSizes sizes = sizes_for(n);
     std::vector<double> digits = fresh_digits(sizes.group_count);
-    evaluate_e_fast(digits, sizes.term_count, sizes.group_count, thread_count, path);
+    evaluate_e_fast(digits, sizes.term_count, sizes.group_count, thread_count, path, this_machine);
     return digits;
 }
 
-std::vector<spigot_path> paths_to_test() {
-    std::vector<spigot_path> paths{spigot_path::portable};
-    if (spigot_path_supported(spigot_path::avx2_fma)) paths.push_back(spigot_path::avx2_fma);
+std::vector<SpigotPath> paths_to_test() {
+    std::vector<SpigotPath> paths{SpigotPath::portable};
+    if (spigot_path_supported(SpigotPath::avx2_fma)) paths.push_back(SpigotPath::avx2_fma);
     return paths;
 }
 
-const char* path_name(spigot_path path) {
-    return path == spigot_path::avx2_fma ? "avx2_fma" : path == spigot_path::portable ? "portable" : "automatic";
+const char* path_name(SpigotPath path) {
+    return path == SpigotPath::avx2_fma ? "avx2_fma" : path == SpigotPath::portable ? "portable" : "automatic";
 }
 
 // One thread, two, and as many as the machine has.
@@ -80,15 +80,15 @@ std::string first_difference(const std::vector<double>& expected, const std::vec
     if (expected.size() != actual.size()) return "array sizes differ";
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (std::bit_cast<std::uint64_t>(expected[i]) != std::bit_cast<std::uint64_t>(actual[i]))
-            return "element " + std::to_string(i) + ": straight " + std::to_string(expected[i]) +
-                   ", fast " + std::to_string(actual[i]);
+            return "element " + std::to_string(i) + ": straight " + std::to_string(expected[i]) + ", fast " +
+                   std::to_string(actual[i]);
     }
     return {};
 }
 
 void expect_fast_matches_straight(double n, const std::vector<unsigned>& thread_counts) {
     const std::vector<double> expected = straight_digits(n);
-    for (const spigot_path path : paths_to_test()) {
+    for (const SpigotPath path : paths_to_test()) {
         for (const unsigned threads : thread_counts) {
             EXPECT_EQ(first_difference(expected, fast_digits(n, threads, path)), "")
                 << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
@@ -96,59 +96,39 @@ void expect_fast_matches_straight(double n, const std::vector<unsigned>& thread_
     }
 }
 
-TEST(FastSpigotSizing, LocalSizingGivesTheWorkedSizes) {
-    struct Case {
-        double n;
-        request_sizes expected;
-    };
-    const Case cases[] = {
-        {0, {11, 2}},      {1, {12, 3}},        {7, {17, 3}},          {8, {18, 4}},
-        {100, {74, 17}},   {2500, {980, 360}},  {2501, {981, 360}},    {2.5, {13, 3}},
-        {49999, {13526, 7145}}, {49999.5, {13527, 7145}},
-    };
-    for (const Case& c : cases) {
-        const request_sizes sizes = sizes_for(c.n);
-        EXPECT_EQ(sizes.term_count, c.expected.term_count) << "N = " << c.n;
-        EXPECT_EQ(sizes.group_count, c.expected.group_count) << "N = " << c.n;
-    }
-}
-
 // Every whole request from -13 (one group, the sink) to 3000 covers every
 // block boundary of the lanes (K mod the lane count takes every value) and
 // every short array; split in ranges of similar cost so they can run side
 // by side.
-struct request_range {
+struct RequestRange {
     int first;
     int last;
 };
 
-void PrintTo(const request_range& range, std::ostream* out) {
-    *out << "N = " << range.first << " .. " << range.last;
-}
+void PrintTo(const RequestRange& range, std::ostream* out) { *out << "N = " << range.first << " .. " << range.last; }
 
-class FastSpigotWholeRequests : public testing::TestWithParam<request_range> {};
+class FastSpigotWholeRequests : public testing::TestWithParam<RequestRange> {};
 
 TEST_P(FastSpigotWholeRequests, MatchStraightInEveryElement) {
     const std::vector<unsigned> thread_counts = thread_counts_to_test();
     for (int n = GetParam().first; n <= GetParam().last; ++n) {
         const std::vector<double> expected = straight_digits(n);
-        for (const spigot_path path : paths_to_test()) {
+        for (const SpigotPath path : paths_to_test()) {
             for (const unsigned threads : thread_counts) {
                 const std::string difference = first_difference(expected, fast_digits(n, threads, path));
-                ASSERT_EQ(difference, "")
-                    << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
+                ASSERT_EQ(difference, "") << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FastSpigotWholeRequests,
-                         testing::Values(request_range{-13, 1500}, request_range{1501, 2200},
-                                         request_range{2201, 2650}, request_range{2651, 3000}),
-                         [](const testing::TestParamInfo<request_range>& info) {
+                         testing::Values(RequestRange{-13, 1500}, RequestRange{1501, 2200}, RequestRange{2201, 2650},
+                                         RequestRange{2651, 3000}),
+                         [](const testing::TestParamInfo<RequestRange>& info) {
                              const int first = info.param.first;
-                             return (first < 0 ? "minus" + std::to_string(-first) : std::to_string(first)) +
-                                    "_to_" + std::to_string(info.param.last);
+                             return (first < 0 ? "minus" + std::to_string(-first) : std::to_string(first)) + "_to_" +
+                                    std::to_string(info.param.last);
                          });
 
 TEST(FastSpigot, FractionalRequestsMatchStraight) {
@@ -173,12 +153,14 @@ TEST(FastSpigot, GivesTheDecimalsOfE) {
         std::vector<double> groups;
     };
     const Case cases[] = {
-        {100, 1, {2,       7182818, 2845904, 5235360, 2874713, 5266249, 7757247, 936999,
-                  5957496, 6967627, 7240766, 3035354, 7594571, 3821785, 2516642, 7427466}},
+        {100,
+         1,
+         {2, 7182818, 2845904, 5235360, 2874713, 5266249, 7757247, 936999, 5957496, 6967627, 7240766, 3035354, 7594571,
+          3821785, 2516642, 7427466}},
         {49999, 7142, {7573031, 4665624, 8580963}},
     };
     for (const Case& c : cases) {
-        const std::vector<double> digits = fast_digits(c.n, 0, spigot_path::automatic);
+        const std::vector<double> digits = fast_digits(c.n, 0, SpigotPath::automatic);
         for (std::size_t g = 0; g < c.groups.size(); ++g)
             EXPECT_EQ(digits[c.first_index + g], c.groups[g]) << "N = " << c.n << ", element " << c.first_index + g;
     }
@@ -193,23 +175,147 @@ TEST(FastSpigot, RequestsWithoutGroupsMatchStraight) {
 TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     struct Case {
-        request_sizes sizes;
+        RequestSizes sizes;
         unsigned requested;
         unsigned at_most;
     };
     const Case cases[] = {
-        {{74, 17}, 0, 1},          // N = 100: no threads of its own choice
-        {{980, 360}, 0, 1},        // N = 2500
-        {{11, 2}, 8, 1},           // a single block of passes cannot be shared
-        {{13526, 7145}, 0, cores},
-        {{13526, 7145}, 1000, cores},
-        {{13526, 7145}, 1, 1},
+        {{74, 17}, 0, 1},    // N = 100: no threads of its own choice
+        {{980, 360}, 0, 1},  // N = 2500
+        {{11, 2}, 8, 1},     // a single block of passes cannot be shared
+        {{13526, 7145}, 0, cores}, {{13526, 7145}, 1000, cores}, {{13526, 7145}, 1, 1},
     };
     for (const Case& c : cases) {
-        const unsigned threads = spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested);
+        const unsigned threads =
+            spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested, this_machine);
         EXPECT_GE(threads, 1u);
         EXPECT_LE(threads, c.at_most) << "K = " << c.sizes.term_count << ", asked for " << c.requested;
     }
+}
+
+// The kernels on their own, at the edge of the exactness domain: the largest
+// pair divisors with the largest remainders and groups (every dividend
+// (d − 1)·10^7 + 9,999,999 in the first lane), random values over the whole
+// domain, the smallest divisors and idle lanes, against whole-number
+// division in 64-bit integers.
+struct KernelCase {
+    const char* property;
+    std::vector<std::int64_t> divisors;  // one per lane; 1 for idle lanes
+    std::vector<std::int64_t> carries;
+    std::vector<std::int64_t> groups;  // A(2) .. A(M)
+};
+
+constexpr std::int64_t group_base = 10'000'000;
+
+std::int64_t largest_pair_divisor(int lane) {
+    const std::int64_t k = max_term_count - 2 * lane;
+    return k * (k - 1);
+}
+
+std::vector<KernelCase> kernel_cases(int lane_count) {
+    std::mt19937_64 random(20261223);
+    KernelCase largest{"largest divisors, remainders and groups", {}, {}, {}};
+    KernelCase spread{"random remainders and groups under the largest divisors", {}, {}, {}};
+    KernelCase smallest{"smallest divisors and idle lanes", {}, {}, {}};
+    for (int p = 0; p < lane_count; ++p) {
+        const std::int64_t d = largest_pair_divisor(p);
+        largest.divisors.push_back(d);
+        largest.carries.push_back(d - 1);
+        spread.divisors.push_back(d);
+        spread.carries.push_back(static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(d)));
+        const std::int64_t small = p < lane_count / 2 ? (p + 2) * (p + 1) : 1;
+        smallest.divisors.push_back(small);
+        smallest.carries.push_back(small == 1 ? 0 : small - 1);
+    }
+    for (int j = 0; j < 300; ++j) {
+        largest.groups.push_back(group_base - 1);
+        spread.groups.push_back(static_cast<std::int64_t>(random() % group_base));
+        smallest.groups.push_back(j % 2 == 0 ? group_base - 1 : 0);
+    }
+    return {largest, spread, smallest};
+}
+
+// The lanes one after the other, each a long division of the groups.
+void divide_exactly(KernelCase& c) {
+    for (std::size_t p = 0; p < c.divisors.size(); ++p) {
+        for (std::int64_t& group : c.groups) {
+            const std::int64_t dividend = c.carries[p] * group_base + group;
+            group = dividend / c.divisors[p];
+            c.carries[p] = dividend % c.divisors[p];
+        }
+    }
+}
+
+template <LaneKernel Kernel>
+void expect_kernel_divides_exactly() {
+    for (KernelCase c : kernel_cases(Kernel::lane_count)) {
+        const int group_count = static_cast<int>(c.groups.size()) + 1;
+        std::vector<double> digits(static_cast<std::size_t>(group_count) + 2, 0.0);
+        for (std::size_t j = 0; j < c.groups.size(); ++j) digits[j + 2] = static_cast<double>(c.groups[j]);
+        double divisors[max_pass_lanes];
+        double carries[max_pass_lanes];
+        for (int p = 0; p < Kernel::lane_count; ++p) {
+            divisors[p] = static_cast<double>(c.divisors[p]);
+            carries[p] = static_cast<double>(c.carries[p]);
+        }
+        const PassBlock block{digits.data(), group_count, divisors, carries};
+        typename Kernel::Lanes lanes;
+        Kernel::start(lanes, block);
+        Kernel::run(lanes, block, group_count + 1);
+        Kernel::finish(lanes, block);
+
+        divide_exactly(c);
+        for (std::size_t j = 0; j < c.groups.size(); ++j)
+            ASSERT_EQ(digits[j + 2], static_cast<double>(c.groups[j])) << c.property << ", group " << j + 2;
+        for (int p = 0; p < Kernel::lane_count; ++p)
+            ASSERT_EQ(carries[p], static_cast<double>(c.carries[p])) << c.property << ", lane " << p;
+    }
+}
+
+TEST(FastSpigotKernels, QuotientsExactAtTheEdgeOfTheDomain) {
+    expect_kernel_divides_exactly<PortableKernel>();
+    if (avx2_fma_available()) expect_kernel_divides_exactly<Avx2FmaKernel>();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CALCOLA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CALCOLA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The address space this process uses now, in bytes.
+std::size_t address_space_in_use() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// With too little address space for every thread's stack, the evaluation
+// runs on the threads it could have, or on none, and still gives the same
+// array. (The address sanitizer reserves more address space than any limit
+// here would allow.)
+TEST(FastSpigotThreads, ThreadsThatCannotBeHadLeaveTheResultUnchanged) {
+#ifdef CALCOLA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer needs the address space";
+#else
+    const RequestSizes sizes = sizes_for(49999);
+    const std::vector<double> expected = straight_digits(49999);
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &original), 0);
+    // Room for no thread stack (8 MiB each by default), then for about two.
+    for (const std::size_t headroom : {std::size_t{4} << 20, std::size_t{20} << 20}) {
+        std::vector<double> digits = fresh_digits(sizes.group_count);
+        rlimit limited = original;
+        limited.rlim_cur = address_space_in_use() + headroom;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+        evaluate_e_fast(digits, sizes.term_count, sizes.group_count, 8, SpigotPath::automatic, this_machine);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
+        EXPECT_EQ(first_difference(expected, digits), "") << "headroom " << (headroom >> 20) << " MiB";
+    }
+#endif
 }
 
 }  // namespace

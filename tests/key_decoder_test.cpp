@@ -79,6 +79,7 @@ void expect_keys(const KeyDecoder& decoder, std::span<const KeyRow> rows) {
 
 // What xterm sends, in the normal and the application cursor mode; tmux
 // sends the same forms.
+// clang-format off
 const std::vector<KeyRow> xterm_rows = {
     {"\033OP", ext(59)},      {"\033OQ", ext(60)},      {"\033OR", ext(61)},
     {"\033OS", ext(62)},      {"\033[15~", ext(63)},    {"\033[17~", ext(64)},
@@ -108,6 +109,7 @@ const std::vector<KeyRow> xterm_rows = {
     {"\033Ok", chr('+')},     {"\033Om", chr('-')},     {"\033On", chr('.')},
     {std::string_view("\0", 1), ext(3)}, {"\r", chr(13)}, {"\x7f", chr(8)}, {"\t", chr(9)},
 };
+// clang-format on
 
 TEST(KeyDecoderTerminals, Xterm256colorSendsEveryKeyOfItsKeyboard) {
     expect_keys(decoder_for("xterm-256color"), xterm_rows);
@@ -121,6 +123,7 @@ TEST(KeyDecoderTerminals, Tmux256colorSendsXtermFormsAndItsOwnHomeAndEnd) {
 }
 
 TEST(KeyDecoderTerminals, LinuxConsoleSendsItsFunctionKeysAndEscTabForShiftTab) {
+    // clang-format off
     const KeyRow rows[] = {
         {"\033[[A", ext(59)},   {"\033[[B", ext(60)},   {"\033[[C", ext(61)},
         {"\033[[D", ext(62)},   {"\033[[E", ext(63)},   {"\033[17~", ext(64)},
@@ -133,10 +136,12 @@ TEST(KeyDecoderTerminals, LinuxConsoleSendsItsFunctionKeysAndEscTabForShiftTab) 
         {"\033[B", ext(80)},    {"\033[6~", ext(81)},   {"\033[2~", ext(82)},
         {"\033[3~", ext(83)},   {"\033\t", ext(15)},
     };
+    // clang-format on
     expect_keys(decoder_for("linux"), rows);
 }
 
 TEST(KeyDecoderTerminals, RxvtSendsCaretForCtrlDollarForShiftAndEscBeforeAlt) {
+    // clang-format off
     const KeyRow rows[] = {
         {"\033[11~", ext(59)},  {"\033[14~", ext(62)},  {"\033[15~", ext(63)},
         {"\033[25~", ext(86)},  {"\033[34~", ext(93)},  {"\033[23$", ext(135)},
@@ -147,16 +152,19 @@ TEST(KeyDecoderTerminals, RxvtSendsCaretForCtrlDollarForShiftAndEscBeforeAlt) {
         {"\033Oc", ext(116)},   {"\033[8^", ext(117)},  {"\033[6^", ext(118)},
         {"\033[7^", ext(119)},  {"\033[5^", ext(132)},  {"\033[Z", ext(15)},
     };
+    // clang-format on
     expect_keys(decoder_for("rxvt-unicode"), rows);
 }
 
 TEST(KeyDecoderAlt, EscBeforeALetterOrDigitIsAltWithThatKey) {
+    // clang-format off
     const KeyRow rows[] = {
         {"\033q", ext(16)}, {"\033p", ext(25)}, {"\033a", ext(30)}, {"\033l", ext(38)},
         {"\033z", ext(44)}, {"\033m", ext(50)}, {"\033x", ext(45)}, {"\033Q", ext(16)},
         {"\033M", ext(50)}, {"\0331", ext(120)}, {"\0339", ext(128)}, {"\0330", ext(129)},
         {"\033=", ext(131)}, {"\033\033OP", ext(104)},
     };
+    // clang-format on
     expect_keys(decoder_for("xterm-256color"), rows);
 }
 
@@ -216,6 +224,7 @@ void expect_streams(const KeyDecoder& decoder, std::span<const StreamRow> rows) 
 }
 
 TEST(KeyDecoderEscape, ACutSequenceEndsWhereAByteCannotContinueIt) {
+    // clang-format off
     const StreamRow rows[] = {
         {"\033[1;5\r", {dropped(5), key(chr(13), 1)}},
         {"\033[1\033OP", {dropped(3), key(ext(59), 3)}},
@@ -223,10 +232,12 @@ TEST(KeyDecoderEscape, ACutSequenceEndsWhereAByteCannotContinueIt) {
         {"\033[\x7f", {dropped(2), key(chr(8), 1)}},
         {"\033[[\033[A", {dropped(3), key(ext(72), 3)}},
     };
+    // clang-format on
     expect_streams(decoder_for("linux"), rows);
 }
 
 TEST(KeyDecoderEscape, UnknownSequencesAreDroppedWholeAndTheTextAfterThemKept) {
+    // clang-format off
     const StreamRow rows[] = {
         {"\033[99~", {dropped(5)}},
         {"\033[?1;2c", {dropped(7)}},
@@ -241,6 +252,7 @@ TEST(KeyDecoderEscape, UnknownSequencesAreDroppedWholeAndTheTextAfterThemKept) {
         {"\033(B1", {dropped(3), key(chr('1'), 1)}},
         {"\033[99~x", {dropped(5), key(chr('x'), 1)}},
     };
+    // clang-format on
     expect_streams(decoder_for("xterm-256color"), rows);
 }
 
@@ -385,6 +397,7 @@ TEST(KeyDecoderArrival, ASequenceThatStopsComingEndsWithTheTimer) {
 }
 
 TEST(KeyDecoderModifiers, CombinationsWithoutAnEventAreDroppedWhole) {
+    // clang-format off
     const std::string_view combinations[] = {
         "\033[1;2D",      // Shift+Left
         "\033[1;5A",      // Ctrl+Up
@@ -415,6 +428,7 @@ TEST(KeyDecoderModifiers, CombinationsWithoutAnEventAreDroppedWhole) {
         "\033[",          // Alt+[
         "\033\xc3\xa9",   // Alt+é
     };
+    // clang-format on
     for (const char* terminal : {"xterm-256color", "rxvt-unicode", "linux"}) {
         const KeyDecoder decoder = decoder_for(terminal);
         for (std::string_view bytes : combinations) {
@@ -425,6 +439,7 @@ TEST(KeyDecoderModifiers, CombinationsWithoutAnEventAreDroppedWhole) {
 }
 
 TEST(KeyDecoderCharacters, Utf8CharactersBecomeTheirCodePageByteOrAreRefused) {
+    // clang-format off
     const StreamRow rows[] = {
         {"\xc3\xa9", {key(chr(0x82), 2)}},              // é
         {"\xc2\xb0", {key(chr(0xF8), 2)}},              // °
@@ -435,10 +450,12 @@ TEST(KeyDecoderCharacters, Utf8CharactersBecomeTheirCodePageByteOrAreRefused) {
         {"\xf0\x9f\x98\x80", {refused(4)}},             // a character beyond 16 bits
         {"a\xe2\x82\xac" "b", {key(chr('a'), 1), refused(3), key(chr('b'), 1)}},
     };
+    // clang-format on
     expect_streams(decoder_for("xterm-256color"), rows);
 }
 
 TEST(KeyDecoderCharacters, MalformedUtf8IsDroppedUpToTheByteThatBreaksIt) {
+    // clang-format off
     const StreamRow rows[] = {
         {"\x80", {dropped(1)}},                                  // a lone continuation byte
         {"\xc3" "A", {dropped(1), key(chr('A'), 1)}},            // lead byte without continuation
@@ -451,12 +468,14 @@ TEST(KeyDecoderCharacters, MalformedUtf8IsDroppedUpToTheByteThatBreaksIt) {
         {"\xe2\x82" "A", {dropped(2), key(chr('A'), 1)}},
         {"\xc2\x9b", {dropped(2)}},                              // a C1 control is not typed
     };
+    // clang-format on
     const KeyDecoder decoder = decoder_for("xterm-256color");
     expect_streams(decoder, rows);
     EXPECT_EQ(decoder.decode(bytes_of("\xe2\x82"), false), partial());
 }
 
 TEST(KeyDecoderCharacters, EightBitInputIsLatin1WithTheEightBitSequenceIntroducers) {
+    // clang-format off
     const StreamRow rows[] = {
         {"\xe9", {key(chr(0x82), 1)}},    // é
         {"\xb0", {key(chr(0xF8), 1)}},    // °
@@ -471,6 +490,7 @@ TEST(KeyDecoderCharacters, EightBitInputIsLatin1WithTheEightBitSequenceIntroduce
         {"\x8f", {dropped(1)}},
         {"\x9b" "1\r", {dropped(2), key(chr(13), 1)}},
     };
+    // clang-format on
     const KeyDecoder decoder(terminfo_key_sequences("xterm-256color"), delete_byte, false);
     expect_streams(decoder, rows);
     EXPECT_EQ(decoder.decode(bytes_of("\x9b"), false), partial());
@@ -482,6 +502,7 @@ TEST(KeyDecoderCharacters, ControlBytesAreCharactersExceptNulAndTheEraseByte) {
         std::uint8_t byte;
         KeyEvent key;
     };
+    // clang-format off
     const Row rows[] = {
         {127, 127, chr(8)},  {127, 8, chr(8)},  {127, 0, ext(3)},   {127, 13, chr(13)},
         {127, 10, chr(10)},  {127, 9, chr(9)},  {127, 1, chr(1)},   {127, 3, chr(3)},
@@ -492,6 +513,7 @@ TEST(KeyDecoderCharacters, ControlBytesAreCharactersExceptNulAndTheEraseByte) {
         {'x', 'x', chr('x')},                    // a printable erase byte is ignored
         {13, 13, chr(13)},                       // so is Enter
     };
+    // clang-format on
     for (const Row& row : rows) {
         const KeyDecoder decoder({}, row.erase_byte, true);
         const std::uint8_t byte[] = {row.byte};
@@ -501,6 +523,7 @@ TEST(KeyDecoderCharacters, ControlBytesAreCharactersExceptNulAndTheEraseByte) {
 }
 
 TEST(KeyDecoderTables, TerminalKeysWinOverBuiltInOnesAndMustStartWithEsc) {
+    // clang-format off
     const std::vector<KeySequence> terminal_keys = {
         {"\033[11~", ext(71)},  // F1 elsewhere, Home here
         {"\x7f", ext(83)},      // a single byte: a typed character
@@ -508,17 +531,20 @@ TEST(KeyDecoderTables, TerminalKeysWinOverBuiltInOnesAndMustStartWithEsc) {
         {"\033[9z", ext(60)},   // new sequences join the built-in ones
         {"\033[7", ext(61)},    // not a whole sequence
     };
+    // clang-format on
     const KeyDecoder decoder(terminal_keys, delete_byte, true);
     const KeyRow rows[] = {
         {"\033[11~", ext(71)}, {"\x7f", chr(8)}, {"a", chr('a')}, {"\033[9z", ext(60)}, {"\033OP", ext(59)},
     };
     expect_keys(decoder, rows);
     // A known sequence never cuts a longer one in two.
+    // clang-format off
     const StreamRow streams[] = {
         {"\033[7", {key(ext(61), 3)}},
         {"\033[77~", {dropped(5)}},
         {"\033[7\r", {key(ext(61), 3), key(chr(13), 1)}},
     };
+    // clang-format on
     expect_streams(decoder, streams);
 }
 
@@ -532,9 +558,11 @@ std::set<int> codes_in(std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 TEST(KeyDecoderTables, BuiltInSequencesAreDistinctAndCoverTheKeysThatHaveSequences) {
+    // clang-format off
     const std::set<int> all_codes = codes_in({{59, 68}, {84, 113}, {133, 140}, {16, 25}, {30, 38},
                                               {44, 50}, {120, 131}, {71, 73}, {75, 75}, {77, 77},
                                               {79, 83}, {15, 15}, {3, 3}, {114, 119}, {132, 132}});
+    // clang-format on
     // Alt with a character comes as Esc before it, Ctrl+2 as the byte 0, and
     // Ctrl+PrtSc from no terminal.
     const std::set<int> without_sequence = codes_in({{16, 25}, {30, 38}, {44, 50}, {120, 131}, {3, 3}, {114, 114}});
@@ -590,13 +618,13 @@ bool declares(const std::vector<KeySequence>& sequences, std::string_view bytes,
 
 TEST(TerminfoKeys, ReadsTheKeysThatTheEntryDeclares) {
     const auto xterm = terminfo_key_sequences("xterm-256color");
-    EXPECT_TRUE(declares(xterm, "\033OP", ext(59)));       // kf1
-    EXPECT_TRUE(declares(xterm, "\033[24~", ext(134)));    // kf12
-    EXPECT_TRUE(declares(xterm, "\033OF", ext(79)));       // kend
-    EXPECT_TRUE(declares(xterm, "\033[Z", ext(15)));       // kcbt
-    EXPECT_TRUE(declares(xterm, "\033OM", chr(13)));       // kent
-    EXPECT_TRUE(declares(xterm, "\033[1;5D", ext(115)));   // kLFT5, an extended name
-    EXPECT_TRUE(declares(xterm, "\033[5;5~", ext(132)));   // kPRV5
+    EXPECT_TRUE(declares(xterm, "\033OP", ext(59)));      // kf1
+    EXPECT_TRUE(declares(xterm, "\033[24~", ext(134)));   // kf12
+    EXPECT_TRUE(declares(xterm, "\033OF", ext(79)));      // kend
+    EXPECT_TRUE(declares(xterm, "\033[Z", ext(15)));      // kcbt
+    EXPECT_TRUE(declares(xterm, "\033OM", chr(13)));      // kent
+    EXPECT_TRUE(declares(xterm, "\033[1;5D", ext(115)));  // kLFT5, an extended name
+    EXPECT_TRUE(declares(xterm, "\033[5;5~", ext(132)));  // kPRV5
     const auto linux_console = terminfo_key_sequences("linux");
     EXPECT_TRUE(declares(linux_console, "\033[[A", ext(59)));
     EXPECT_TRUE(declares(linux_console, "\033\t", ext(15)));

@@ -5,7 +5,7 @@
 
 #include "console/key_event.hpp"
 
-namespace calcola::testing {
+namespace calcola::test_support {
 
 using Keys = std::vector<KeyEvent>;
 
@@ -47,4 +47,4 @@ inline const Keys ctrl_end = extended(key_code::ctrl_end);
 inline const Keys f1 = extended(key_code::f1);
 inline const Keys f12 = extended(key_code::f12);
 
-}  // namespace calcola::testing
+}  // namespace calcola::test_support

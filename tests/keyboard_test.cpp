@@ -10,15 +10,21 @@
 namespace calcola {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 TEST(PollKey, WaitingKeysAsTextsOldestFirst) {
     ScriptedHost host(true, true);
     host.type(text("a") + character(13) + character(27) + character(3) + f1 + up + extended(45) +
               Keys{KeyEvent::foreign_character(), KeyEvent::ctrl_break()});
     Runtime runtime(host);
-    const std::string expected[] = {"a", "\r", "\x1b", "\x03", std::string("\0\x3b", 2), std::string("\0\x48", 2),
-                                    std::string("\0\x2d", 2), std::string("\0\0", 2)};
+    const std::string expected[] = {"a",
+                                    "\r",
+                                    "\x1b",
+                                    "\x03",
+                                    std::string("\0\x3b", 2),
+                                    std::string("\0\x48", 2),
+                                    std::string("\0\x2d", 2),
+                                    std::string("\0\0", 2)};
     for (const std::string& key : expected) EXPECT_EQ(poll_key(runtime), key);
     EXPECT_EQ(poll_key(runtime), "") << "Ctrl+Break is passed over, and nothing else waits";
     EXPECT_EQ(poll_key(runtime), "");

@@ -14,21 +14,20 @@
 namespace calcola {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 struct EditorRun {
     std::string entry;
-    bool ended = false;        // the program ended instead of returning an entry
-    std::string output;        // standard output: the bell, stream-mode text
-    Screen at_last_wait;       // before the final key
-    Screen after;              // when edit_line returned or the program ended
+    bool ended = false;   // the program ended instead of returning an entry
+    std::string output;   // standard output: the bell, stream-mode text
+    Screen at_last_wait;  // before the final key
+    Screen after;         // when edit_line returned or the program ended
     int bells() const { return static_cast<int>(std::count(output.begin(), output.end(), '\a')); }
 };
 
 // Runs edit_line with the cursor at (row, column), the keys typed one at a
 // time (each its own burst, as at typing speed) and then the final keys.
-EditorRun edit(const Keys& keys, const Keys& final_keys = enter, int column = 1, int row = 1,
-               bool one_burst = false) {
+EditorRun edit(const Keys& keys, const Keys& final_keys = enter, int column = 1, int row = 1, bool one_burst = false) {
     ScriptedHost host(true, true);
     if (one_burst) {
         host.type(keys);
@@ -63,6 +62,7 @@ TEST(LineEditor, KeysOfTheEditor) {
         int bells;
     };
     const std::string full(255, 'a');
+    // clang-format off
     const Case cases[] = {
         {"typed characters are entered", text("12a"), "12a", 3, false, 0},
         {"a 256th character rings and is refused", text(full + "b"), full, 255, false, 1},
@@ -108,6 +108,7 @@ TEST(LineEditor, KeysOfTheEditor) {
         {"a character the code page lacks rings and keeps insert mode",
          text("ab") + ins + Keys{KeyEvent::foreign_character()}, "ab", 2, true, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const EditorRun run = edit(c.keys);
         EXPECT_EQ(run.entry, c.entry) << c.property;
@@ -122,8 +123,10 @@ TEST(LineEditor, KeysOfTheEditor) {
 TEST(LineEditor, ScreenShowsTheEntryAfterEveryKey) {
     // Whatever the keys, the cells from the start of the entry hold the entry
     // and blanks after it, and the cursor stands on its cell.
+    // clang-format off
     const Keys choices[] = {text("a"), text("7"), text(" "), text(","), backspace, tab, left, right, home,
                             end_key, ins, del, ctrl_left, ctrl_right, ctrl_end, esc};
+    // clang-format on
     std::mt19937 random(2024);
     for (int round = 0; round < 40; ++round) {
         ScriptedHost host(true, true);
@@ -179,7 +182,8 @@ TEST(LineEditor, EntryOnTheLastRowScrollsTheWindowAsItGrows) {
 
 TEST(LineEditor, LegendOnRow25) {
     EditorRun run = edit(text("ab") + ctrl_t, enter, 10, 5);
-    EXPECT_EQ(row_text(run.at_last_wait, 25), "1       2       3       4       5       6       7       8       9       10");
+    EXPECT_EQ(row_text(run.at_last_wait, 25),
+              "1       2       3       4       5       6       7       8       9       10");
     EXPECT_EQ(run.at_last_wait.cursor_row(), 5);
     EXPECT_EQ(run.at_last_wait.cursor_column(), 12) << "the cursor is not moved";
     run = edit(text("ab") + ctrl_t + ctrl_t, enter, 10, 5);

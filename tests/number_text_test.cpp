@@ -104,8 +104,8 @@ TEST(NumberText, EveryTextReadsBackAsTheValueRoundedTo16Digits) {
     // of the exponent are met, with digits that are rarely round.
     std::mt19937_64 random(42);
     for (int i = 0; i < 20000; ++i) {
-        const double value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
-                                        static_cast<int>(random() % 2100) - 1070);
+        const double value =
+            std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), static_cast<int>(random() % 2100) - 1070);
         const std::string text = number_text(value);
         char rounded[40];
         std::snprintf(rounded, sizeof rounded, "%.15e", value);

@@ -18,11 +18,13 @@ TEST(Numeric, ToInt16RoundsHalvesToEvenWithinSixteenBits) {
         int value;
         int error;
     };
+    // clang-format off
     const Case cases[] = {
         {2.5, 2, 0},           {3.5, 4, 0},       {-0.5, 0, 0},       {-1.5, -2, 0},
         {32767.4, 32767, 0},   {32767.5, 0, 6},   {-32768.5, -32768, 0}, {-32768.6, 0, 6},
         {7146, 7146, 0},       {-229403, 0, 6},   {huge, 0, 6},       {-huge, 0, 6},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const Int16 result = to_int16(c.x);
         EXPECT_EQ(result.error, c.error) << c.x;
@@ -39,6 +41,7 @@ TEST(Numeric, FunctionsAndTheirDomains) {
         double value;
         int error;
     };
+    // clang-format off
     const Case cases[] = {
         {"floor of -2.5", {floor_of(-2.5), 0}, -3, 0},
         {"floor of a whole number", {floor_of(7), 0}, 7, 0},
@@ -61,6 +64,7 @@ TEST(Numeric, FunctionsAndTheirDomains) {
         {"zero divided by zero is invalid", divide(0, 0), 0, error_code::overflow},
         {"a tiny quotient passes silently", divide(1e-300, 1e300), 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(c.result.error, c.error) << c.property;
         if (c.error == 0) {

@@ -112,11 +112,18 @@ TEST(KeyboardDevice, KeysFromTheBytesAsTheyArrive) {
     };
     const Case cases[] = {
         {"characters of the code page, UTF-8", {"a\xC3\xA9"}, 0, {KeyEvent::character('a'), KeyEvent::character(0x82)}},
-        {"a character the code page lacks is a key of its own", {"\xE2\x82\xAC" "b"}, 0,
+        {"a character the code page lacks is a key of its own",
+         {"\xE2\x82\xAC"
+          "b"},
+         0,
          {KeyEvent::foreign_character(), KeyEvent::character('b')}},
-        {"a sequence cut between two reads within the escape timer", {"\x1b[", "A"}, 5,
+        {"a sequence cut between two reads within the escape timer",
+         {"\x1b[", "A"},
+         5,
          {KeyEvent::extended(key_code::up)}},
-        {"a lone Esc is the Esc key once the timer runs out", {"\x1b", "x"}, 200,
+        {"a lone Esc is the Esc key once the timer runs out",
+         {"\x1b", "x"},
+         200,
          {KeyEvent::character(27), KeyEvent::character('x')}},
     };
     for (const Case& c : cases) EXPECT_EQ(keys_from(c.pieces, c.pause_milliseconds), c.keys) << c.property;

@@ -39,6 +39,7 @@ void expect_scans(const char* property, const std::vector<ScanRow>& rows) {
 }
 
 TEST(ScanNumber, DecimalSyntaxWithBlanksAnywhere) {
+    // clang-format off
     expect_scans("syntax", {
         {"42", none, 2, 42},
         {"+42", none, 3, 42},
@@ -59,9 +60,11 @@ TEST(ScanNumber, DecimalSyntaxWithBlanksAnywhere) {
         {"1E+", none, 3, 1},
         {"12d", none, 3, 12},
     });
+    // clang-format on
 }
 
 TEST(ScanNumber, AByteOutsideTheSyntaxEndsTheNumber) {
+    // clang-format off
     expect_scans("end", {
         {"2,5", none, 1, 2},
         {"12abc", none, 2, 12},
@@ -71,9 +74,11 @@ TEST(ScanNumber, AByteOutsideTheSyntaxEndsTheNumber) {
         {"abc", none, 0, 0},
         {"..", none, 1, 0},
     });
+    // clang-format on
 }
 
 TEST(ScanNumber, NoDigitsGiveZeroAndZeroHasNoSign) {
+    // clang-format off
     expect_scans("zero", {
         {"", none, 0, 0},
         {"   ", none, 3, 0},
@@ -86,9 +91,11 @@ TEST(ScanNumber, NoDigitsGiveZeroAndZeroHasNoSign) {
         {"0E99999", none, 7, 0},
         {"-1E-400", none, 7, 0},
     });
+    // clang-format on
 }
 
 TEST(ScanNumber, DigitsExponentsAndTheirLimits) {
+    // clang-format off
     expect_scans("limits", {
         {"000000000000000000000000042", none, 27, 42},
         {"." + std::string(30, '0') + "15", none, 33, 1.5e-31},
@@ -101,9 +108,11 @@ TEST(ScanNumber, DigitsExponentsAndTheirLimits) {
         {".0001E-320", none, 10, 0},
         {"1E400%", overflow, 5, 0},  // the value is formed before the suffix is read
     });
+    // clang-format on
 }
 
 TEST(ScanNumber, SuffixesAndTheirTypeMismatches) {
+    // clang-format off
     expect_scans("suffix", {
         {"5%", none, 2, 5},
         {"5&", none, 2, 5},
@@ -126,9 +135,11 @@ TEST(ScanNumber, SuffixesAndTheirTypeMismatches) {
         {"5.5&", mismatch, 4, 0},
         {"5%%", none, 2, 5},
     });
+    // clang-format on
 }
 
 TEST(ScanNumber, HexadecimalAndOctalForms) {
+    // clang-format off
     expect_scans("based", {
         {"&H1F", none, 4, 31},
         {"&h1f", none, 4, 31},
@@ -143,9 +154,11 @@ TEST(ScanNumber, HexadecimalAndOctalForms) {
         {"&H+1F", none, 5, 31},
         {"&-17", none, 4, -15},
     });
+    // clang-format on
 }
 
 TEST(ScanNumber, BasedFormsReadAs16Or32SignedBits) {
+    // clang-format off
     expect_scans("reading", {
         {"&H7FFF", none, 6, 32767},
         {"&H8000", none, 6, -32768},
@@ -160,11 +173,13 @@ TEST(ScanNumber, BasedFormsReadAs16Or32SignedBits) {
         {"&H1F#", none, 5, 31},
         {"&H1F %", none, 4, 31},  // no blanks inside this form
     });
+    // clang-format on
 }
 
 // & checks the digits' value with the sign applied; % checks the reading, so
 // the same digits can pass one and fail the other.
 TEST(ScanNumber, BasedSuffixesCheckTheWrittenValueOrTheReading) {
+    // clang-format off
     expect_scans("based suffix", {
         {"&H7FFFFFFF&", none, 11, 2147483647},
         {"&O17777777777&", none, 14, 2147483647},
@@ -187,9 +202,11 @@ TEST(ScanNumber, BasedSuffixesCheckTheWrittenValueOrTheReading) {
         {"&HFFFF7FFF%", mismatch, 11, 0},
         {"&H-FFFF%", mismatch, 8, 0},
     });
+    // clang-format on
 }
 
 TEST(ScanNumber, BasedDigitsPast32BitsAreCutAfterTheDigitThatOverflowed) {
+    // clang-format off
     expect_scans("cut", {
         {"&H123456789", none, 11, 0x23456789},
         {"&H1234567890", none, 11, 0x23456789},
@@ -200,6 +217,7 @@ TEST(ScanNumber, BasedDigitsPast32BitsAreCutAfterTheDigitThatOverflowed) {
         {"&H100000000&", mismatch, 12, 0},  // & sees the digits' value before the cut
         {"&H-100000000&", mismatch, 13, 0},
     });
+    // clang-format on
 }
 
 // ---- Values against the rule computed exactly ------------------------------
@@ -222,6 +240,7 @@ struct HardRow {
     Versus versus;  // against the correctly rounded value of the entry
 };
 
+// clang-format off
 const HardRow hard_rows[] = {
     {"midpoint rebuilt exactly in 64 bits, tie to even down", "9007199254740993", {900719925474099300, -2},
      Versus::correctly_rounded},
@@ -255,11 +274,12 @@ const HardRow hard_rows[] = {
     {"a cut keeps a value past the limit in range", "1797693134862315809E290", {179769313486231580, 291},
      Versus::not_compared},
 };
+// clang-format on
 
 TEST(ScanNumber, HardRoundingsFollowTheRuleExactly) {
     for (const HardRow& row : hard_rows) {
         const NumberScan scan = scan_number(row.entry, 0);
-        const testing::RuleResult rule = testing::decimal_by_rule(row.written.m, row.written.e);
+        const test_support::RuleResult rule = test_support::decimal_by_rule(row.written.m, row.written.e);
         ASSERT_FALSE(rule.overflow) << row.property;
         EXPECT_EQ(scan.error, ScanError::none) << row.property;
         EXPECT_EQ(bits_of(scan.value), bits_of(rule.value)) << row.property << ": " << row.entry;
@@ -279,8 +299,8 @@ TEST(ScanNumber, OverflowStartsAtTheFirst18DigitValueWhoseProductReachesTheLimit
     // with the roundings of the product the first 18-digit M that reaches it
     // is ...581, as the exact model confirms on both sides.
     constexpr std::uint64_t last_in_range = 179769313486231580;
-    EXPECT_FALSE(testing::decimal_by_rule(last_in_range, 291).overflow);
-    EXPECT_TRUE(testing::decimal_by_rule(last_in_range + 1, 291).overflow);
+    EXPECT_FALSE(test_support::decimal_by_rule(last_in_range, 291).overflow);
+    EXPECT_TRUE(test_support::decimal_by_rule(last_in_range + 1, 291).overflow);
 
     EXPECT_EQ(scan_number("179769313486231580E291", 0).value, DBL_MAX);
     EXPECT_EQ(scan_number("-1.79769313486231580E308", 0).value, -DBL_MAX);
@@ -314,18 +334,18 @@ GeneratedNumber generate(std::mt19937_64& random) {
     return {entry, value, exponent + point - count, {m, exponent + point - 18}};
 }
 
-testing::ExactBinary exact_of(double x) {
+test_support::ExactBinary exact_of(double x) {
     int exponent = 0;
     const double fraction = std::frexp(x, &exponent);
-    return {testing::BigNatural(static_cast<std::uint64_t>(std::ldexp(fraction, 53))), exponent - 53};
+    return {test_support::BigNatural(static_cast<std::uint64_t>(std::ldexp(fraction, 53))), exponent - 53};
 }
 
 // Whether digits x 10^power lies within 2^-61 of the midpoint between the
 // neighbouring doubles a < b, relative to it: so close that the rounding
 // errors of the 64-bit products can move it to the other side.
 bool lies_near_midpoint(std::uint64_t digits, int power, double a, double b) {
-    using testing::BigNatural;
-    using testing::ExactBinary;
+    using test_support::BigNatural;
+    using test_support::ExactBinary;
     const ExactBinary exact_a = exact_of(a);
     const ExactBinary exact_b = exact_of(b);
     const int common = std::min(exact_a.exponent, exact_b.exponent);
@@ -361,7 +381,7 @@ TEST(ScanNumber, OrdinaryNumbersAgreeWithCorrectRoundingOrFollowTheRule) {
         // the exact value nearly touches, and it is exactly what the three
         // rounded products give.
         ++disagreements;
-        const testing::RuleResult rule = testing::decimal_by_rule(number.written.m, number.written.e);
+        const test_support::RuleResult rule = test_support::decimal_by_rule(number.written.m, number.written.e);
         ASSERT_EQ(bits_of(scan.value), bits_of(rule.value)) << number.entry;
         const bool neighbour =
             scan.value == std::nextafter(correct, 0.0) || scan.value == std::nextafter(correct, DBL_MAX);

@@ -4,7 +4,7 @@
 
 #include "console/screen.hpp"
 
-namespace calcola::testing {
+namespace calcola::test_support {
 
 // A row of the screen as text, blanks at its end removed.
 inline std::string row_text(const Screen& screen, int row) {
@@ -13,4 +13,4 @@ inline std::string row_text(const Screen& screen, int row) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-}  // namespace calcola::testing
+}  // namespace calcola::test_support

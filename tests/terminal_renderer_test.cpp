@@ -42,7 +42,8 @@ TEST_F(Renderer, SendsOnlyTheCellsThatChanged) {
 
 TEST_F(Renderer, EveryCellIsAGlyphNeverAControlByte) {
     render();
-    for (int byte = 0; byte < 256; ++byte) screen.set_cell(1 + byte / 80, 1 + byte % 80, static_cast<std::uint8_t>(byte));
+    for (int byte = 0; byte < 256; ++byte)
+        screen.set_cell(1 + byte / 80, 1 + byte % 80, static_cast<std::uint8_t>(byte));
     const std::string bytes = render();
     std::string without_placements;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -52,7 +53,8 @@ TEST_F(Renderer, EveryCellIsAGlyphNeverAControlByte) {
         }
         without_placements += bytes[i];
     }
-    for (const char c : without_placements) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a control byte reached the terminal";
+    for (const char c : without_placements)
+        EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a control byte reached the terminal";
     EXPECT_NE(without_placements.find("\xE2\x98\xBA"), std::string::npos) << "the byte 1 drawn as its glyph";
     EXPECT_NE(without_placements.find("\xC2\xB0"), std::string::npos) << "0xF8 drawn as the degree sign";
 }

@@ -14,7 +14,7 @@
 namespace calcola {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 TEST(Termination, ErrorReportOnTheScreenThenTheKeyPrompt) {
     ScriptedHost host(true, true);

@@ -5,8 +5,8 @@
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
 #include "calculator/digit_display.hpp"
+#include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/fixed_values.hpp"
-#include "calculator/evaluation.hpp"
 #include "calculator/sizing.hpp"
 #include "console/clock.hpp"
 #include "console/double_array.hpp"
@@ -21,12 +21,12 @@ using enum LineEnd;
 
 constexpr double seconds_per_day = 86400;
 
-constexpr std::string_view title =
-    " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
+constexpr std::string_view title = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
 constexpr std::string_view decimals_prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
 constexpr std::string_view too_large = " valore troppo grande:il valore deve essere < 50000.";
 constexpr std::string_view retype = "  RIDIGITA ";
-constexpr std::string_view offer_paged = " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123";
+constexpr std::string_view offer_paged =
+    " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123";
 constexpr std::string_view offer_scroll = " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio";
 constexpr std::string_view please_wait = "ATTENDERE, PREGO";
 constexpr std::string_view header_start = "VALORE DEL NUMERO e con almeno";
@@ -96,7 +96,7 @@ void run_calculator(Runtime& runtime) {
     const double groups = group_count(requested);
     DoubleArray digits = create_digit_array(runtime, groups);
     set_integer_part(runtime, digits);
-    evaluate_e(digits, static_cast<int>(terms), static_cast<int>(groups));
+    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), runtime.host.processor_cores());
 
     console.print_text("", end_line);
     console.print_text(header_start, continue_line);

@@ -65,7 +65,8 @@ void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std:
     console.print_spaces(1);
     const bool paged = display_mode == fixed::paged_answer;
     for (int i = 3; i <= group_count - 1; ++i) {
-        console.print_text(group_text(element(runtime, digits, i, call_site::read_group)).view(), LineEnd::continue_line);
+        console.print_text(group_text(element(runtime, digits, i, call_site::read_group)).view(),
+                           LineEnd::continue_line);
         console.print_spaces(1);
         if (paged && i == next_stop) {
             ++pause_count;

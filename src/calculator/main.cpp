@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +31,16 @@ int main(int argc, char** argv) {
     if (outcome.action != calcola::CommandAction::run_dialogue) return print_and_exit(outcome);
     // Kept off the stack, which holds only the frames of the run: its buffers
     // would otherwise take the stack past the room it has from the start.
-    static calcola::PosixHost host;
-    return calcola::run_program(host);
+    try {
+        static calcola::PosixHost host;
+        return calcola::run_program(host);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out while the host was being set up, before the run
+        // time could report it: a start-up failure, the text between two
+        // line breaks, written without taking memory. Whatever of the
+        // terminal the host had taken is back by now.
+        constexpr std::string_view report = "\r\nOut of memory\r\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, report.data(), report.size());
+        return 0;
+    }
 }

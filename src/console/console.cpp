@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/number_text.hpp"
 #include "console/host.hpp"
+#include "console/number_text.hpp"
 
 namespace calcola {
 namespace {
@@ -52,11 +52,9 @@ void Console::write_text(std::string_view text) {
         return;
     }
     const bool fits_in_row =
-        screen_.column_counter() != row_full &&
-        static_cast<int>(text.size()) <= row_full - screen_.column_counter();
-    const bool all_printable = std::all_of(text.begin(), text.end(), [](char c) {
-        return static_cast<std::uint8_t>(c) >= 32;
-    });
+        screen_.column_counter() != row_full && static_cast<int>(text.size()) <= row_full - screen_.column_counter();
+    const bool all_printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 32; });
     if (fits_in_row && all_printable) {
         screen_.put_run(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
     } else {

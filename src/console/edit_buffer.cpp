@@ -11,9 +11,8 @@ bool is_word_byte(unsigned char byte) {
 void enter_characters(EditBuffer& buffer, std::string_view characters, EditChange& change) {
     if (characters.empty()) return;
     const std::size_t count = characters.size();
-    const std::size_t new_length = buffer.insert_mode
-                                       ? buffer.text.size() + count
-                                       : std::max(buffer.text.size(), buffer.cursor + count);
+    const std::size_t new_length =
+        buffer.insert_mode ? buffer.text.size() + count : std::max(buffer.text.size(), buffer.cursor + count);
     if (new_length > entry_limit) {
         change.bell = true;
         return;

@@ -6,8 +6,8 @@
 
 namespace calcola {
 
-inline constexpr std::size_t entry_limit = 255;   // bytes in an entry, a hard limit
-inline constexpr std::size_t gather_limit = 16;   // typed characters entered together
+inline constexpr std::size_t entry_limit = 255;  // bytes in an entry, a hard limit
+inline constexpr std::size_t gather_limit = 16;  // typed characters entered together
 
 // The state of one entry being edited, and the editing operations on it.
 // Each operation changes the state and says what the screen must show again;
@@ -33,13 +33,13 @@ bool is_word_byte(unsigned char byte);
 // Characters typed at the cursor: overwriting, or moving the rest right in
 // insert mode. A group that would pass the limit is refused whole, with the bell.
 void enter_characters(EditBuffer& buffer, std::string_view characters, EditChange& change);
-void delete_before_cursor(EditBuffer& buffer, EditChange& change);   // Backspace
-void delete_at_cursor(EditBuffer& buffer, EditChange& change);       // Del
+void delete_before_cursor(EditBuffer& buffer, EditChange& change);  // Backspace
+void delete_at_cursor(EditBuffer& buffer, EditChange& change);      // Del
 void enter_tab(EditBuffer& buffer, EditChange& change);
 void clear_entry(EditBuffer& buffer, EditChange& change);
 void delete_to_end(EditBuffer& buffer, EditChange& change);
 void move_left(EditBuffer& buffer, EditChange& change);
-void move_right(EditBuffer& buffer, EditChange& change);             // a blank at the end
+void move_right(EditBuffer& buffer, EditChange& change);  // a blank at the end
 void move_home(EditBuffer& buffer, EditChange& change);
 void move_end(EditBuffer& buffer, EditChange& change);
 void move_word_left(EditBuffer& buffer, EditChange& change);

@@ -16,22 +16,22 @@ struct KeyRow {
 // Control characters with an action of their own; every other character,
 // 32 to 255 and the control characters 1, 4, 15, 16, 17, 19, 22 to 26, is entered.
 constexpr KeyRow character_rows[] = {
-    {13, {finish, off}},          // Enter, Ctrl+M
-    {8, {backspace, kept}},       // Backspace, Ctrl+H
-    {9, {tab, kept}},             // Tab, Ctrl+I
-    {27, {clear_entry, off}},     // Esc
-    {21, {clear_entry, off}},     // Ctrl+U
-    {5, {delete_to_end, off}},    // Ctrl+E
-    {29, {move_left, off}},       // Ctrl+]
-    {28, {move_right, off}},      // Ctrl+backslash
-    {11, {move_home, off}},       // Ctrl+K
-    {14, {move_end, off}},        // Ctrl+N
-    {2, {word_left, off}},        // Ctrl+B
-    {6, {word_right, off}},       // Ctrl+F
+    {13, {finish, off}},             // Enter, Ctrl+M
+    {8, {backspace, kept}},          // Backspace, Ctrl+H
+    {9, {tab, kept}},                // Tab, Ctrl+I
+    {27, {clear_entry, off}},        // Esc
+    {21, {clear_entry, off}},        // Ctrl+U
+    {5, {delete_to_end, off}},       // Ctrl+E
+    {29, {move_left, off}},          // Ctrl+]
+    {28, {move_right, off}},         // Ctrl+backslash
+    {11, {move_home, off}},          // Ctrl+K
+    {14, {move_end, off}},           // Ctrl+N
+    {2, {word_left, off}},           // Ctrl+B
+    {6, {word_right, off}},          // Ctrl+F
     {18, {toggle_insert, toggled}},  // Ctrl+R
-    {20, {toggle_legend, kept}},  // Ctrl+T
-    {10, {nothing, off}},         // Ctrl+J, line feed
-    {3, {break_key, kept}},       // Ctrl+C
+    {20, {toggle_legend, kept}},     // Ctrl+T
+    {10, {nothing, off}},            // Ctrl+J, line feed
+    {3, {break_key, kept}},          // Ctrl+C
     {7, {bell, kept}},
     {12, {bell, kept}},
     {30, {bell, kept}},

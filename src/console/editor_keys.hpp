@@ -8,7 +8,7 @@ namespace calcola {
 
 enum class EditorAction : std::uint8_t {
     enter_character,
-    finish,          // Enter
+    finish,  // Enter
     backspace,
     delete_at_cursor,
     tab,

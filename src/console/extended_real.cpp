@@ -119,8 +119,7 @@ double round_to_double(ExtendedReal x) {
     // The place of the double's last bit: 53 bits below the top one, but
     // never below the last bit of the subnormals.
     const int normal_last_place = x.exponent + (significand_bits - double_significand_bits);
-    const int last_place = normal_last_place > smallest_double_exponent ? normal_last_place
-                                                                        : smallest_double_exponent;
+    const int last_place = normal_last_place > smallest_double_exponent ? normal_last_place : smallest_double_exponent;
     const int drop = last_place - x.exponent;
     if (drop > significand_bits) return 0.0;  // below half the smallest subnormal
     const auto kept = static_cast<std::uint64_t>(shift_right_rounded(x.significand, drop));

@@ -7,6 +7,7 @@
 
 #include "console/c_storage.hpp"
 #include "console/key_event.hpp"
+#include "console/processor_cores.hpp"
 #include "console/screen.hpp"
 
 namespace calcola {
@@ -66,6 +67,8 @@ class Host {
     // Storage for an array of `count` doubles, zero-filled, or null when the
     // host cannot give it; it never throws.
     virtual CStorage<double> allocate_doubles(std::size_t count) = 0;
+    // The cores the evaluation may share its work out to, asked as it starts.
+    virtual ProcessorCores processor_cores() = 0;
 
     // Gives the terminal back as it was found (settings, cursor, scroll
     // region) with all output flushed, and ends the process with this status;

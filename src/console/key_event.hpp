@@ -20,12 +20,8 @@ struct KeyEvent {
     static constexpr KeyEvent ctrl_break() { return {KeyKind::ctrl_break, 0}; }
     static constexpr KeyEvent foreign_character();
 
-    constexpr bool is_character(std::uint8_t byte) const {
-        return kind == KeyKind::character && code == byte;
-    }
-    constexpr bool is_extended(std::uint8_t key_code) const {
-        return kind == KeyKind::extended && code == key_code;
-    }
+    constexpr bool is_character(std::uint8_t byte) const { return kind == KeyKind::character && code == byte; }
+    constexpr bool is_extended(std::uint8_t key_code) const { return kind == KeyKind::extended && code == key_code; }
 
     friend constexpr bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
@@ -35,10 +31,10 @@ namespace key_code {
 inline constexpr std::uint8_t foreign_character = 0;  // no key of the PC keyboard has it
 inline constexpr std::uint8_t shift_tab = 15;
 inline constexpr std::uint8_t ctrl_2 = 3;
-inline constexpr std::uint8_t f1 = 59;          // F1 .. F10 are 59 .. 68
-inline constexpr std::uint8_t shift_f1 = 84;    // .. 93
-inline constexpr std::uint8_t ctrl_f1 = 94;     // .. 103
-inline constexpr std::uint8_t alt_f1 = 104;     // .. 113
+inline constexpr std::uint8_t f1 = 59;        // F1 .. F10 are 59 .. 68
+inline constexpr std::uint8_t shift_f1 = 84;  // .. 93
+inline constexpr std::uint8_t ctrl_f1 = 94;   // .. 103
+inline constexpr std::uint8_t alt_f1 = 104;   // .. 113
 inline constexpr std::uint8_t f11 = 133;
 inline constexpr std::uint8_t f12 = 134;
 inline constexpr std::uint8_t shift_f11 = 135;
@@ -63,10 +59,10 @@ inline constexpr std::uint8_t ctrl_right = 116;
 inline constexpr std::uint8_t ctrl_end = 117;
 inline constexpr std::uint8_t ctrl_page_down = 118;
 inline constexpr std::uint8_t ctrl_home = 119;
-inline constexpr std::uint8_t alt_q = 16;       // Alt+Q W E R T Y U I O P are 16 .. 25
-inline constexpr std::uint8_t alt_a = 30;       // Alt+A S D F G H J K L are 30 .. 38
-inline constexpr std::uint8_t alt_z = 44;       // Alt+Z X C V B N M are 44 .. 50
-inline constexpr std::uint8_t alt_1 = 120;      // Alt+1 .. Alt+9, Alt+0 are 120 .. 129
+inline constexpr std::uint8_t alt_q = 16;   // Alt+Q W E R T Y U I O P are 16 .. 25
+inline constexpr std::uint8_t alt_a = 30;   // Alt+A S D F G H J K L are 30 .. 38
+inline constexpr std::uint8_t alt_z = 44;   // Alt+Z X C V B N M are 44 .. 50
+inline constexpr std::uint8_t alt_1 = 120;  // Alt+1 .. Alt+9, Alt+0 are 120 .. 129
 inline constexpr std::uint8_t alt_minus = 130;
 inline constexpr std::uint8_t alt_equals = 131;
 inline constexpr std::uint8_t ctrl_page_up = 132;

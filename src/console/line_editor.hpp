@@ -49,8 +49,8 @@ class LineEditor {
 
     // State of the entry being edited.
     EditBuffer buffer_;
-    std::string pending_;   // typed characters gathered, not yet entered
-    int start_row_ = 1;     // where index 0 stands; moves up when the window scrolls
+    std::string pending_;  // typed characters gathered, not yet entered
+    int start_row_ = 1;    // where index 0 stands; moves up when the window scrolls
     int start_column_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace calcola {
@@ -83,6 +84,22 @@ char* write_exponent_form(char* out, const DecimalDigits& d) {
     return out;
 }
 
+// A whole number of at most 16 digits is its own rounding to 16 significant
+// digits, written out without a point: its digits straight from the integer.
+constexpr double whole_number_limit = 1e16;
+
+bool is_short_whole_number(double magnitude) {
+    return magnitude < whole_number_limit && magnitude == std::floor(magnitude);
+}
+
+char* write_whole_number(char* out, double magnitude) {
+    char digits[significant_digits];
+    int count = 0;
+    for (auto n = static_cast<std::uint64_t>(magnitude); n != 0 || count == 0; n /= 10)
+        digits[significant_digits - 1 - count++] = static_cast<char>('0' + n % 10);
+    return write_digits(out, digits + significant_digits - count, count);
+}
+
 bool fits_fixed_form(const DecimalDigits& d) {
     const int q = d.scientific_exponent + 1 - d.count;
     return q >= -fixed_digit_limit && d.scientific_exponent + 1 <= fixed_digit_limit;
@@ -96,8 +113,8 @@ std::size_t write_number_text(double value, char* out) {
     const double magnitude = std::fabs(value);
     if (std::isnan(value) || std::isinf(value)) {
         out = write_digits(out, std::isnan(value) ? "NAN" : "INF", 3);
-    } else if (magnitude == 0) {
-        *out++ = '0';
+    } else if (is_short_whole_number(magnitude)) {
+        out = write_whole_number(out, magnitude);
     } else {
         const DecimalDigits digits = round_to_decimal_digits(magnitude);
         out = fits_fixed_form(digits) ? write_fixed(out, digits) : write_exponent_form(out, digits);

@@ -27,9 +27,7 @@ struct Cursor {
         advance();
         return true;
     }
-    bool take_either_case(char upper) {
-        return take(upper) || take(static_cast<char>(upper - 'A' + 'a'));
-    }
+    bool take_either_case(char upper) { return take(upper) || take(static_cast<char>(upper - 'A' + 'a')); }
 };
 
 // Reads an optional "+" or "-"; true for "-".
@@ -78,8 +76,7 @@ constexpr double unlimited = std::numeric_limits<double>::max();
 constexpr SuffixRule suffix_rules[] = {
     {'#', false, CheckedValue::read, -unlimited, unlimited},
     {'!', false, CheckedValue::read, -unlimited, unlimited},
-    {'%', true, CheckedValue::read, std::numeric_limits<std::int16_t>::min(),
-     std::numeric_limits<std::int16_t>::max()},
+    {'%', true, CheckedValue::read, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()},
     {'&', true, CheckedValue::written, std::numeric_limits<std::int32_t>::min(),
      std::numeric_limits<std::int32_t>::max()},
 };
@@ -208,8 +205,7 @@ Magnitude decimal_magnitude(const DecimalNumber& number) {
     if (number.significant_count == 0) return {0, false};
     std::uint64_t m = number.leading_digits;
     for (int filled = number.significant_count; filled < counted_digits; ++filled) m *= 10;
-    const int power =
-        std::clamp(number.exponent + number.point_place - counted_digits, lowest_power, highest_power);
+    const int power = std::clamp(number.exponent + number.point_place - counted_digits, lowest_power, highest_power);
     const ExtendedReal product = scale_by_power_of_ten(extended_from_integer(m), power);
     if (passes_double_range(product)) return {0, true};
     return {round_to_double(product), false};

@@ -9,8 +9,8 @@ namespace calcola {
 enum class ScanError { none, overflow, type_mismatch };
 
 struct NumberScan {
-    double value = 0;       // 0 when error is not none
-    std::size_t end = 0;    // the position after the item and its suffix
+    double value = 0;     // 0 when error is not none
+    std::size_t end = 0;  // the position after the item and its suffix
     ScanError error = ScanError::none;
 };
 

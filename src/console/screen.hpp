@@ -7,7 +7,7 @@ namespace calcola {
 
 inline constexpr int screen_width = 80;
 inline constexpr int screen_rows = 25;
-inline constexpr int window_rows = 24;  // rows 1 .. 24 scroll; row 25 stays
+inline constexpr int window_rows = 24;             // rows 1 .. 24 scroll; row 25 stays
 inline constexpr int row_full = screen_width + 1;  // column counter of a filled row
 inline constexpr std::uint8_t blank = 32;
 

@@ -1,8 +1,8 @@
 #include "console/termination.hpp"
 
 #include "console/console.hpp"
-#include "console/keyboard.hpp"
 #include "console/host.hpp"
+#include "console/keyboard.hpp"
 
 namespace calcola {
 namespace {
@@ -18,8 +18,12 @@ void put_hex4(Console& console, std::uint16_t value) {
 
 Termination::Termination(Host& host, Console& console, Keyboard& keyboard, bool keyboard_and_screen_are_console,
                          CodeLocation storage_site)
-    : host_(host), console_(console), keyboard_(keyboard), key_prompt_allowed_(keyboard_and_screen_are_console),
-      storage_site_(storage_site), ending_reserve_(allocate_zeroed<char>(ending_reserve_bytes)) {}
+    : host_(host),
+      console_(console),
+      keyboard_(keyboard),
+      key_prompt_allowed_(keyboard_and_screen_are_console),
+      storage_site_(storage_site),
+      ending_reserve_(allocate_zeroed<char>(ending_reserve_bytes)) {}
 
 void Termination::begin_ending(int code) {
     ending_ = true;

@@ -36,7 +36,6 @@ class Termination {
     [[noreturn]] void out_of_memory();
 
     int pending_error_code() const { return pending_error_code_; }
-    bool ending() const { return ending_; }
 
   private:
     void begin_ending(int code);

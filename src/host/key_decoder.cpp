@@ -131,23 +131,16 @@ struct Utf8Lead {
     std::uint8_t low, high;
 };
 constexpr Utf8Lead utf8_leads[] = {
-    {0xC2, 0xDF, 1, 0x80, 0xBF},
-    {0xE0, 0xE0, 2, 0xA0, 0xBF},
-    {0xE1, 0xEC, 2, 0x80, 0xBF},
-    {0xED, 0xED, 2, 0x80, 0x9F},
-    {0xEE, 0xEF, 2, 0x80, 0xBF},
-    {0xF0, 0xF0, 3, 0x90, 0xBF},
-    {0xF1, 0xF3, 3, 0x80, 0xBF},
-    {0xF4, 0xF4, 3, 0x80, 0x8F},
+    {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x80, 0xBF}, {0xED, 0xED, 2, 0x80, 0x9F},
+    {0xEE, 0xEF, 2, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x90, 0xBF}, {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
 };
 
 // A malformed sequence is dropped up to the byte that breaks it, which then
 // starts afresh; a cut one waits for the rest until the timer runs out.
 Decoded decode_utf8(std::span<const std::uint8_t> pending, bool expired) {
     const std::uint8_t lead_byte = pending[0];
-    const auto lead = std::find_if(std::begin(utf8_leads), std::end(utf8_leads), [&](const Utf8Lead& l) {
-        return lead_byte >= l.first && lead_byte <= l.last;
-    });
+    const auto lead = std::find_if(std::begin(utf8_leads), std::end(utf8_leads),
+                                   [&](const Utf8Lead& l) { return lead_byte >= l.first && lead_byte <= l.last; });
     if (lead == std::end(utf8_leads)) return dropped(1);
     char32_t code_point = lead_byte & (0x3F >> lead->continuations);
     for (std::size_t at = 1; at <= lead->continuations; ++at) {
@@ -289,8 +282,8 @@ Decoded KeyDecoder::decode_eight_bit(Pending pending, bool expired, KeyDecoderSt
 Decoded KeyDecoder::decode_eight_bit_introducer(Pending pending, bool expired, KeyDecoderState& state) const {
     if (pending.size() == 1) return expired ? dropped(1) : partial();
     const std::string seven_bit = seven_bit_form(as_chars(pending));
-    Decoded decoded = decode_escape(
-        {reinterpret_cast<const std::uint8_t*>(seven_bit.data()), seven_bit.size()}, expired, state);
+    Decoded decoded =
+        decode_escape({reinterpret_cast<const std::uint8_t*>(seven_bit.data()), seven_bit.size()}, expired, state);
     if (decoded.outcome != DecodeOutcome::partial) --decoded.length;
     return decoded;
 }

@@ -17,9 +17,10 @@ namespace calcola {
 
 // key: `key` is the event and `length` bytes are consumed; dropped: `length`
 // bytes are a sequence or combination with no event (consume them, no event);
-// refused: a typed character that code page 437 lacks (consume `length`, ring
-// the bell); partial: the bytes may be the start of a longer sequence: wait
-// for more or for the timer (`length` is 0).
+// refused: a typed character that code page 437 lacks (consume `length`; the
+// keyboard passes it on as `KeyEvent::foreign_character()`, for which the
+// editor rings the console's bell); partial: the bytes may be the start of a
+// longer sequence: wait for more or for the timer (`length` is 0).
 enum class DecodeOutcome { key, dropped, refused, partial };
 
 struct Decoded {

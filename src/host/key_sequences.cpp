@@ -60,6 +60,7 @@ struct Entry {
 
 // xterm and the terminals that follow it, keys without modifiers. The cursor
 // keys, Home and End come in the normal (CSI) and application (SS3) forms.
+// clang-format off
 constexpr Entry xterm_keys[] = {
     {"\033OP", ext(kc::f1)},        {"\033OQ", ext(kc::f1 + 1)},    // F1, F2
     {"\033OR", ext(kc::f1 + 2)},    {"\033OS", ext(kc::f1 + 3)},    // F3, F4
@@ -78,25 +79,31 @@ constexpr Entry xterm_keys[] = {
     {"\033[2~", ext(kc::insert)},   {"\033[3~", ext(kc::del)},
     {"\033[Z", ext(kc::shift_tab)},
 };
+// clang-format on
 
 // The VT220 editing keypad, as the PC keys sit on it: Find is Home, Select
 // is End. Its function keys F6 and up are those of xterm.
+// clang-format off
 constexpr Entry vt220_keys[] = {
     {"\033[1~", ext(kc::home)},
     {"\033[4~", ext(kc::end)},
 };
+// clang-format on
 
 // rxvt and the Linux console number Shift+F1..F10 as F11..F20, which the
 // VT220 sends as below; Shift+F1 and Shift+F2 thus fall on F11 and F12.
+// clang-format off
 constexpr Entry shifted_function_keys[] = {
     {"\033[25~", ext(kc::shift_f1 + 2)},  {"\033[26~", ext(kc::shift_f1 + 3)},  // Shift+F3, F4
     {"\033[28~", ext(kc::shift_f1 + 4)},  {"\033[29~", ext(kc::shift_f1 + 5)},  // Shift+F5, F6
     {"\033[31~", ext(kc::shift_f1 + 6)},  {"\033[32~", ext(kc::shift_f1 + 7)},  // Shift+F7, F8
     {"\033[33~", ext(kc::shift_f1 + 8)},  {"\033[34~", ext(kc::shift_f1 + 9)},  // Shift+F9, F10
 };
+// clang-format on
 
 // rxvt: its own F1 to F4, Home and End, and Shift+F11, Shift+F12 ended by $;
 // Ctrl ends the key's own sequence with ^.
+// clang-format off
 constexpr Entry rxvt_keys[] = {
     {"\033[11~", ext(kc::f1)},            {"\033[12~", ext(kc::f1 + 1)},
     {"\033[13~", ext(kc::f1 + 2)},        {"\033[14~", ext(kc::f1 + 3)},
@@ -112,18 +119,22 @@ constexpr Entry rxvt_keys[] = {
     {"\033[8^", ext(kc::ctrl_end)},       {"\033[6^", ext(kc::ctrl_page_down)},
     {"\033[7^", ext(kc::ctrl_home)},      {"\033[5^", ext(kc::ctrl_page_up)},
 };
+// clang-format on
 
 // The Linux console: F1 to F5 of its own, Shift+Tab as Esc and Tab; Home
 // and End are the VT220 forms.
+// clang-format off
 constexpr Entry linux_console_keys[] = {
     {"\033[[A", ext(kc::f1)},      {"\033[[B", ext(kc::f1 + 1)},
     {"\033[[C", ext(kc::f1 + 2)},  {"\033[[D", ext(kc::f1 + 3)},
     {"\033[[E", ext(kc::f1 + 4)},
     {"\033\t", ext(kc::shift_tab)},
 };
+// clang-format on
 
 // The numeric keypad in application mode gives the characters on its keys;
 // its Enter is Enter.
+// clang-format off
 constexpr Entry keypad_keys[] = {
     {"\033OM", chr('\r')},
     {"\033Oj", chr('*')}, {"\033Ok", chr('+')}, {"\033Ol", chr(',')}, {"\033Om", chr('-')},
@@ -132,6 +143,7 @@ constexpr Entry keypad_keys[] = {
     {"\033Ot", chr('4')}, {"\033Ou", chr('5')}, {"\033Ov", chr('6')}, {"\033Ow", chr('7')},
     {"\033Ox", chr('8')}, {"\033Oy", chr('9')},
 };
+// clang-format on
 
 constexpr std::uint8_t no_event = 0;
 
@@ -147,6 +159,7 @@ struct ModifiedKey {
     std::uint8_t alt;
 };
 
+// clang-format off
 constexpr ModifiedKey xterm_modified_keys[] = {
     //  before       after  with Shift         with Ctrl             with Alt
     {"\033[1;",  "P", kc::shift_f1,      kc::ctrl_f1,          kc::alt_f1},       // F1
@@ -174,6 +187,7 @@ constexpr ModifiedKey xterm_modified_keys[] = {
     {"\033[1;",  "~", no_event,          kc::ctrl_home,        no_event},         // Home, VT220 form
     {"\033[5;",  "~", no_event,          kc::ctrl_page_up,     no_event},         // PgUp
 };
+// clang-format on
 
 // The modifier parameter is 1 plus a mask: Shift 1, Alt 2, Ctrl 4, Meta 8.
 // Only a single Shift, Ctrl or Alt has events; every other value has none.
@@ -183,11 +197,13 @@ struct SingleModifier {
     int mask;
     std::uint8_t ModifiedKey::*code;
 };
+// clang-format off
 constexpr SingleModifier single_modifiers[] = {
     {1, &ModifiedKey::shift},
     {2, &ModifiedKey::alt},
     {4, &ModifiedKey::ctrl},
 };
+// clang-format on
 
 std::uint8_t code_with_modifier(const ModifiedKey& key, int parameter) {
     for (const SingleModifier& modifier : single_modifiers) {
@@ -219,12 +235,14 @@ struct AltRow {
     std::string_view keys;
     std::uint8_t first_code;
 };
+// clang-format off
 constexpr AltRow alt_rows[] = {
     {"QWERTYUIOP", kc::alt_q},    // 16 .. 25
     {"ASDFGHJKL", kc::alt_a},     // 30 .. 38
     {"ZXCVBNM", kc::alt_z},       // 44 .. 50
     {"1234567890-=", kc::alt_1},  // 120 .. 131
 };
+// clang-format on
 
 // Alt with a function key: F1..F10 give 104..113, F11 and F12 give 139, 140.
 struct AltFunctionKeys {
@@ -232,15 +250,16 @@ struct AltFunctionKeys {
     std::uint8_t count;
     std::uint8_t first_code;
 };
+// clang-format off
 constexpr AltFunctionKeys alt_function_keys[] = {
     {kc::f1, 10, kc::alt_f1},
     {kc::f11, 2, kc::alt_f11},
 };
+// clang-format on
 
 std::optional<KeyEvent> alt_character(std::uint8_t byte) {
     if (byte >= 128) return std::nullopt;
-    const char upper = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A')
-                                                    : static_cast<char>(byte);
+    const char upper = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 'a' + 'A') : static_cast<char>(byte);
     for (const AltRow& row : alt_rows) {
         const std::size_t place = row.keys.find(upper);
         if (place != std::string_view::npos) return ext(static_cast<std::uint8_t>(row.first_code + place));

@@ -15,7 +15,7 @@ namespace calcola {
 // character with its eighth bit set, which would type a letter such as "á".
 // The mode found is saved first; giving it back switches the mode off (the
 // xterm default), then restores the saved one where the terminal can.
-inline constexpr std::string_view alt_as_escape_on = "\x1b[?1036s\x1b[?1036h";  // XTSAVE, DECSET 1036
+inline constexpr std::string_view alt_as_escape_on = "\x1b[?1036s\x1b[?1036h";       // XTSAVE, DECSET 1036
 inline constexpr std::string_view alt_as_escape_restore = "\x1b[?1036l\x1b[?1036r";  // DECRST, XTRESTORE
 
 // The keyboard on a terminal: the bytes it sends, read from its descriptor,

@@ -12,6 +12,7 @@
 
 #include "host/glyph_encoding.hpp"
 #include "host/input_wait.hpp"
+#include "host/processor_cores.hpp"
 #include "host/standard_streams.hpp"
 #include "host/system_clock.hpp"
 #include "host/terminfo_keys.hpp"
@@ -179,15 +180,15 @@ std::optional<std::uint8_t> PosixHost::read_input_byte() {
     }
 }
 
-bool PosixHost::input_ready() {
-    return standard_input_.answers_without_read() || standard_input_.descriptor_ready();
-}
+bool PosixHost::input_ready() { return standard_input_.answers_without_read() || standard_input_.descriptor_ready(); }
 
 TimeOfDay PosixHost::time_of_day() { return local_time_of_day(); }
 
 void PosixHost::pause(int milliseconds) { sleep_milliseconds(milliseconds); }
 
 CStorage<double> PosixHost::allocate_doubles(std::size_t count) { return allocate_zeroed<double>(count); }
+
+ProcessorCores PosixHost::processor_cores() { return processor_cores_now(); }
 
 // The keyboard's terminal has gone without a SIGHUP reaching the program (it
 // is not the controlling terminal): nothing can be read from it any more, so

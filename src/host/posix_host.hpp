@@ -37,6 +37,7 @@ class PosixHost : public Host {
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
+    ProcessorCores processor_cores() override;
     [[noreturn]] void end(int exit_status) override;
 
   private:
@@ -54,8 +55,8 @@ class PosixHost : public Host {
     bool output_console_ = false;
     OutputChannel standard_output_{1};
     InputStream standard_input_{0};
-    std::unique_ptr<OutputChannel> tty_output_;   // the screen when standard output is redirected
-    OutputChannel* terminal_output_ = nullptr;     // where the screen is drawn, if anywhere
+    std::unique_ptr<OutputChannel> tty_output_;  // the screen when standard output is redirected
+    OutputChannel* terminal_output_ = nullptr;   // where the screen is drawn, if anywhere
     int opened_tty_fd_ = -1;
     std::optional<TerminalSession> session_;
     std::optional<TerminalRenderer> renderer_;

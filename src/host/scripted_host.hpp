@@ -31,6 +31,7 @@ class ScriptedHost : public Host {
     void feed_input(std::string_view bytes) { input_.append(bytes); }
     void set_clock(std::vector<TimeOfDay> readings) { clock_ = std::move(readings); }
     void refuse_storage() { refuse_storage_ = true; }
+    void set_processor_cores(ProcessorCores cores) { cores_ = cores; }
 
     // Record
     const std::string& output() const { return output_; }
@@ -56,6 +57,7 @@ class ScriptedHost : public Host {
     TimeOfDay time_of_day() override;
     void pause(int) override {}
     CStorage<double> allocate_doubles(std::size_t count) override;
+    ProcessorCores processor_cores() override { return cores_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
@@ -71,6 +73,9 @@ class ScriptedHost : public Host {
     std::vector<TimeOfDay> clock_;
     std::size_t clock_reads_ = 0;
     bool refuse_storage_ = false;
+    // Enough for the evaluation to share out a large request, whatever
+    // machine the tests run on.
+    ProcessorCores cores_{4, 4};
     std::string output_;
     Screen shown_;
     int presents_ = 0;

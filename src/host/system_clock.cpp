@@ -17,8 +17,7 @@ TimeOfDay local_time_of_day() {
 
 void sleep_milliseconds(int milliseconds) {
     timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
-    while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
 }
 
 }  // namespace calcola

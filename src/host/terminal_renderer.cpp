@@ -6,13 +6,13 @@
 namespace calcola {
 namespace {
 
-constexpr std::string_view clear_all = "\x1b[H\x1b[2J";          // home, erase display
-constexpr std::string_view hide_cursor = "\x1b[?25l";            // DECTCEM off
-constexpr std::string_view show_cursor = "\x1b[?25h";            // DECTCEM on
-constexpr std::string_view autowrap_off = "\x1b[?7l";            // DECAWM off
+constexpr std::string_view clear_all = "\x1b[H\x1b[2J";  // home, erase display
+constexpr std::string_view hide_cursor = "\x1b[?25l";    // DECTCEM off
+constexpr std::string_view show_cursor = "\x1b[?25h";    // DECTCEM on
+constexpr std::string_view autowrap_off = "\x1b[?7l";    // DECAWM off
 constexpr std::string_view autowrap_on = "\x1b[?7h";
-constexpr std::string_view full_region = "\x1b[r";               // DECSTBM reset
-constexpr std::string_view default_attributes = "\x1b[0m";       // SGR: light grey on black as the terminal shows it
+constexpr std::string_view full_region = "\x1b[r";          // DECSTBM reset
+constexpr std::string_view default_attributes = "\x1b[0m";  // SGR: light grey on black as the terminal shows it
 
 // DECSTBM: the terminal rows from 1 to `bottom` scroll.
 std::string scroll_region(int bottom) { return "\x1b[1;" + std::to_string(bottom) + 'r'; }

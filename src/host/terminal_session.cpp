@@ -71,24 +71,49 @@ void on_fatal_signal(int signal_number) {
     std::raise(signal_number);
 }
 
-void on_continue(int) {
-    const int saved_errno = errno;
+void handle(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    sigaction(signal_number, &action, nullptr);
+}
+
+// The terminal taken again for the run; the host redraws.
+void take_terminal_again() {
     if (session.active) ::tcsetattr(session.fd, TCSANOW, &session.running);
     continue_flag = 1;
     wake();
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    take_terminal_again();
     errno = saved_errno;
 }
 
+// A stop (SIGTSTP, or SIGTTIN and SIGTTOU when a job in the background
+// touches the terminal) with the terminal given back meanwhile. SIGTTOU is
+// held off while it is given back, so that a job in the background may do it.
+// The terminal is taken again when the stop ends, and also when it never
+// begins: the system drops stop signals for an orphaned process group.
 void on_stop(int signal_number) {
     const int saved_errno = errno;
+    sigset_t before;
+    sigset_t output_stop;
+    sigemptyset(&output_stop);
+    sigaddset(&output_stop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &output_stop, &before);
     emergency_restore();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     std::signal(signal_number, SIG_DFL);
-    sigset_t stop_only;
-    sigemptyset(&stop_only);
-    sigaddset(&stop_only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
+    sigset_t this_stop;
+    sigemptyset(&this_stop);
+    sigaddset(&this_stop, signal_number);
+    sigprocmask(SIG_UNBLOCK, &this_stop, nullptr);
     std::raise(signal_number);  // stops here until continued
-    std::signal(signal_number, on_stop);
+    handle(signal_number, on_stop);
+    take_terminal_again();
     errno = saved_errno;
 }
 
@@ -102,14 +127,6 @@ void use_alternate_signal_stack() {
     stack.ss_sp = stack_memory;
     stack.ss_size = sizeof stack_memory;
     sigaltstack(&stack, nullptr);
-}
-
-void handle(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_ONSTACK;
-    sigaction(signal_number, &action, nullptr);
 }
 
 // A signal that the program was started with ignored (nohup, a shell's
@@ -133,11 +150,15 @@ void open_wake_pipe() {
 // sent from outside: each hands the terminal back first, unless the program
 // was started with it ignored. The real-time signals are added at run time.
 constexpr int ending_signals[] = {
-    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,
 #if defined(SIGSTKFLT)
     SIGSTKFLT,
 #endif
 };
+
+// Stops from the keyboard's suspend key sent from outside, and from a job in
+// the background that reads or sets the terminal.
+constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Faults of the program itself: handled even when started ignored, since the
 // system would end the program on them all the same.
@@ -148,8 +169,8 @@ termios running_settings(termios settings, bool keyboard_on_terminal) {
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (keyboard_on_terminal) {
         settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-        settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                                   IXON | IXOFF);
+        settings.c_iflag &=
+            ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     }
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
@@ -201,8 +222,7 @@ int TerminalSession::wake_fd() { return wake_pipe[0]; }
 SignalEvents TerminalSession::take_events() {
     if (wake_pipe[0] >= 0) {
         char drained[64];
-        while (::read(wake_pipe[0], drained, sizeof drained) > 0) {
-        }
+        while (::read(wake_pipe[0], drained, sizeof drained) > 0) {}
     }
     SignalEvents events{break_flag != 0, resize_flag != 0, continue_flag != 0};
     break_flag = 0;
@@ -217,7 +237,7 @@ void install_signal_handlers(bool break_key_from_sigint) {
     std::signal(SIGPIPE, SIG_IGN);
     handle(SIGWINCH, on_flag_signal);
     handle(SIGCONT, on_continue);
-    handle_unless_ignored(SIGTSTP, on_stop);
+    for (const int stop : stop_signals) handle_unless_ignored(stop, on_stop);
     handle_unless_ignored(SIGINT, break_key_from_sigint ? on_flag_signal : on_fatal_signal);
     for (const int ending : ending_signals) handle_unless_ignored(ending, on_fatal_signal);
     for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {

@@ -12,7 +12,7 @@ namespace calcola {
 struct SignalEvents {
     bool break_requested = false;  // SIGINT from outside: Ctrl+Break
     bool resized = false;          // SIGWINCH
-    bool continued = false;        // SIGCONT: redraw, the terminal was in other hands
+    bool continued = false;        // SIGCONT, or a stop the system dropped: redraw, the terminal was given back
 };
 
 // The terminal taken for the run and given back exactly as it was found, on

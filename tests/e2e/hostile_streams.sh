@@ -3,16 +3,7 @@
 # odd, and in surroundings it does not expect: it never crashes, always ends
 # with status 0 and says what its normal dialogue says.
 set -u
-program=${1:?usage: hostile_streams.sh path/to/calcola}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/script_setup.bash"
 status_is_0() { [ "$1" -eq 0 ]; }
 
 # What the program writes when standard input has nothing at all.

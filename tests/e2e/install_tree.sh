@@ -6,19 +6,8 @@
 #
 # The build tree is the directory of the program given.
 set -u
-program=${1:?usage: install_tree.sh path/to/calcola}
-build=$(cd "$(dirname "$program")" && pwd)
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-expected_100=$source_dir/tests/e2e/streams/request_100.out  # what a request of 100 writes
-
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/script_setup.bash"
+use_build_tree
 files_under() { (cd "$1" && find . -type f | sort); }
 front_door() { make -s -C "$source_dir" BUILD_DIR="$build" INSTALL_RECORD="$work/record" "$@" > "$work/make.log" 2>&1; }
 

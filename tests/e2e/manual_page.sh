@@ -6,17 +6,8 @@
 #
 # The build tree is the directory of the program given.
 set -u
-program=${1:?usage: manual_page.sh path/to/calcola}
+source "$(dirname "$0")/script_setup.bash"
 page=$(cd "$(dirname "$program")" && pwd)/calcola.1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 no_output() { [ ! -s "$1" ] || { cat "$1"; false; }; }
 
 groff -man -ww -z "$page" > "$work/groff" 2>&1

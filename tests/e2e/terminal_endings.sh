@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every way the program ends at a real terminal hands the terminal back as it
 # was found: the error report with its key prompt, the break key, signals
-# from outside; a stopped and continued program takes the terminal again.
+# from outside. (Stops, and continuing after them, are in terminal_signals.sh.)
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 
@@ -40,25 +40,4 @@ for signal in TERM HUP; do
     check "settings handed back after SIG$signal" terminal_settings_restored
     stop_session
 done
-
-# Stopped from outside and continued: the terminal goes back to the shell's
-# settings meanwhile, then the program redraws and goes on.
-start_program
-wait_for_text 'NUMERO e \?$' || exit 1
-send 12
-wait_for_text 'NUMERO e \? 12$' || exit 1
-pid=$(program_pid)
-kill -s TSTP "$pid"
-sleep 0.3
-check "settings handed back while stopped" [ "$(pane_settings)" = "$(cat "$work/stty.before")" ]
-tmux_cmd send-keys -R \; clear-history   # wipe the pane: only a redraw can bring the screen back
-kill -s CONT "$pid"
-wait_for_text 'NUMERO e \? 12$' || exit 1
-check "the screen redrawn after SIGCONT" true
-send 3 Enter
-wait_for_text 'SE VUOI USCIRE' || exit 1
-check "the entry went on after the stop" grep -q 'con almeno 123 CIFRE' <<<"$(capture_screen)"
-send Enter
-check "status 0 after stop and continue" [ "$(wait_for_exit)" = 0 ]
-check "settings handed back at the end" terminal_settings_restored
 exit $((failures > 0))

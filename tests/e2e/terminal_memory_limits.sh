@@ -5,7 +5,7 @@
 # out (loading, reading terminfo and the locale, raw mode, the first screen)
 # and however it ends (a fault, a signal from outside), the terminal's
 # settings are handed back. A program that reaches the prompt is ended by
-# SIGTERM.
+# SIGTERM. Memory that runs out is reported, never an abort.
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 
@@ -38,4 +38,6 @@ check "the sweep reached the prompt" [ "$(cat "$work/reached" 2> /dev/null || ec
 echo "endings (count, status): $(cut -d' ' -f2 "$work/results" | sort | uniq -c | tr -s ' \n' ' ')"
 not_restored=$(grep ' no$' "$work/results" | cut -d' ' -f1 | tr '\n' ' ')
 check "every limit handed the terminal back${not_restored:+ (not at: $not_restored)}" [ -z "$not_restored" ]
+aborted=$(grep ' 134 ' "$work/results" | cut -d' ' -f1 | tr '\n' ' ')
+check "no limit ends in an abort${aborted:+ (at: $aborted)}" [ -z "$aborted" ]
 exit $((failures > 0))

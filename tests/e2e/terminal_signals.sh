@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every signal whose default action ends the process hands the terminal back
 # before the program ends by it: the settings (stty -g) as they were, the
-# modes sent back, and the program ended by that very signal. A signal the
-# program was started with ignored stays ignored.
+# modes sent back, and the program ended by that very signal. A stop hands
+# it back while it lasts, and the program continued takes it again. A signal
+# the program was started with ignored stays ignored.
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 
@@ -16,11 +17,63 @@ for signal in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT T
     stop_session
 done
 
-for signal in USR1 TERM ALRM; do
-    launch_setup="trap '' $signal" at_prompt
+# wait_for_stop: until the program is stopped, 5 s at most.
+wait_for_stop() {
+    local tries=0
+    until [ "$(program_state)" = T ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 50 ] && return 1
+        sleep 0.1
+    done
+    sleep 0.2  # what it sent on the way reaches the pane
+}
+
+stopped_handed_back() {  # stopped_handed_back CASE
+    check "$1: stopped" wait_for_stop
+    check "$1: settings handed back while stopped" [ "$(pane_settings)" = "$(cat "$work/stty.before")" ]
+    check "$1: modes handed back while stopped" terminal_modes_restored
+}
+
+# The job brought to the foreground: the screen wiped meanwhile comes back,
+# the entry goes on where it was, and the program ends normally.
+continued_and_ended() {  # continued_and_ended CASE
+    tmux_cmd send-keys -R \; clear-history  # only a redraw can bring the screen back
+    resume_job fg
+    check "$1: the screen redrawn once continued" wait_for_text 'NUMERO e \? 12$'
+    send 3 Enter
+    wait_for_text 'SE VUOI USCIRE' || exit 1
+    check "$1: the entry went on after the stop" grep -q 'con almeno 123 CIFRE' <<<"$(capture_screen)"
+    send Enter
+    check "$1: status 0 at the end" [ "$(wait_for_exit)" = 0 ]
+    handed_back "$1"
+    stop_session
+}
+
+# Under job control, so that the stops are real: sent from outside as the
+# suspend key would, or as the system sends them to a job in the background
+# that reads the terminal or sets it.
+for signal in TSTP TTIN TTOU; do
+    launch_setup='set -m' at_prompt
+    kill -s "$signal" "$pid"
+    stopped_handed_back "SIG$signal"
+    continued_and_ended "SIG$signal"
+done
+
+# Stopped, then continued in the background: taking the terminal there
+# stops the program again (SIGTTOU), the terminal still handed back.
+launch_setup='set -m' at_prompt
+kill -s TSTP "$pid"
+wait_for_stop
+resume_job bg
+sleep 0.3
+stopped_handed_back "continued in the background"
+continued_and_ended "continued in the background"
+
+for signal in USR1 TERM ALRM TSTP TTIN TTOU; do
+    launch_setup="set -m; trap '' $signal" at_prompt
     kill -s "$signal" "$pid"
     sleep 0.3
-    check "SIG$signal ignored at the start: still ignored" eval '[ -n "$(program_pid)" ]'
+    check "SIG$signal ignored at the start: still ignored" eval '[ -n "$(program_pid)" ] && [ "$(program_state)" != T ]'
     send Enter
     wait_for_text 'SE VUOI USCIRE' || exit 1
     send x

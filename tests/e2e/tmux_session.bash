@@ -23,12 +23,24 @@ until [ -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
 ${launch_setup:-}
 env ${launch_env:-LC_ALL=C.UTF-8} "$program" $redirections
-echo \$? > "$work/status"
+status=\$?
+while [ -n "\$(jobs -s)" ]; do  # stopped, under job control: go on as resume_job says
+    until [ -e "$work/resume" ]; do sleep 0.02; done
+    resume=\$(cat "$work/resume")
+    rm -f "$work/resume"
+    \$resume > /dev/null
+    status=\$?
+    [ "\$resume" = bg ] && { wait 2> /dev/null; status=\$?; }
+done
+echo \$status > "$work/status"
 stty -g > "$work/stty.after"
 sleep 600
 WRAPPER
     rm -f "$work/status" "$work/stty.after" "$work/go" "$work/raw"
-    tmux_cmd new-session -d -x "$columns" -y "$rows" "bash $work/wrapper.sh"
+    # The tmux here may hand its panes SIGTTIN and SIGTTOU ignored, which a
+    # shell cannot undo: the wrapper starts with them at their defaults.
+    tmux_cmd new-session -d -x "$columns" -y "$rows" \
+        "perl -e '\$SIG{\$_} = q(DEFAULT) for qw(TTIN TTOU); exec @ARGV' bash $work/wrapper.sh"
     tmux_cmd pipe-pane -o "cat >> $work/raw"
     touch "$work/go"
 }
@@ -73,6 +85,17 @@ check() {  # check NAME CONDITION...
     shift
     if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
+
+# Under job control (launch_setup='set -m'), the program runs as a job of the
+# wrapper's shell: its own process group, which a stop signal really stops
+# (without it, the program shares the wrapper's process group, an orphaned
+# one, where the system drops stop signals).
+# resume_job fg|bg: the stopped job continued in the foreground or the
+# background.
+resume_job() { echo "$1" > "$work/resume"; }
+
+# The process state of the program: T while stopped.
+program_state() { ps -o stat= -p "$pid" | cut -c1; }
 
 # The process id of the program inside the pane (the wrapper's child).
 program_pid() { pgrep -P "$(tmux_cmd display -p '#{pane_pid}')" -f "$program" | head -n 1; }

@@ -11,7 +11,8 @@ namespace calcola {
 //
 // Contract for both evaluations: digits.size() >= 2 and, when M >= 1,
 // digits.size() >= M + 2; for M <= 0 a pass only adds 1 to element 1.
-// Every value stays a whole number below 2^53, so double arithmetic is exact.
+// Every value stays a whole number below 2^53 (for term counts up to
+// max_term_count, exact_domain.hpp), so double arithmetic is exact.
 
 // The reference: K passes, k = K .. 1, each a long division by k from the
 // integer part down to the sink, followed by adding 1 to the integer part.

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The program at a real terminal under a few limits on its address space
+# (ulimit -v) around the edge where the digit array can no longer be had:
+# once its dialogue has started, every run ends with the whole display or
+# with "Out of memory" and the key prompt, then with status 0, and the
+# terminal's settings are handed back on every run.
+set -u
+source "$(dirname "$0")/tmux_session.bash"
+
+if ldd "$program" 2>/dev/null | grep -q -e libasan -e libtsan; then
+    echo "skipped: a sanitized build cannot run under ulimit -v"
+    exit 77
+fi
+
+real_program=$program
+program=$work/limited.sh
+cat > "$program" <<LIMITED
+#!/usr/bin/env bash
+ulimit -v \$CALCOLA_LIMIT_KB
+exec "$real_program"
+LIMITED
+chmod +x "$program"
+
+whole=0
+reported=0
+for limit in 6016 6144 6272 6400 6528 6656 6784 6912 8192 65536; do
+    launch_env="LC_ALL=C.UTF-8 CALCOLA_LIMIT_KB=$limit"
+    start_program
+    if wait_for_text 'NUMERO e \?$' 5 > /dev/null; then
+        send 49999 Enter
+        wait_for_text 'batti tasto Invio|Hit any key to return to system' > /dev/null
+        capture_screen | grep -q 'Hit any key' || send Enter
+        wait_for_text 'SE VUOI USCIRE PREMI IL TASTO Invio|Hit any key to return to system' > /dev/null
+        screen=$(capture_screen)
+        if grep -q 'Hit any key to return to system' <<<"$screen"; then
+            reported=$((reported + 1))
+            check "$limit KB: the report, an empty row, the key prompt" \
+                grep -q -z -E $'Out of memory in module CALCOLA  at address 0001:[0-9A-F]{4}\n\nHit any key' <<<"$screen"
+            sleep 0.5  # keys typed during the prompt's short pause are discarded
+        elif grep -q 'SE VUOI USCIRE' <<<"$screen"; then
+            whole=$((whole + 1))
+        else
+            check "$limit KB: the display or the report" false
+            capture_screen
+        fi
+        send z
+        check "$limit KB: status 0" [ "$(wait_for_exit)" = 0 ]
+    else
+        # Memory too short for the terminal host's own start: not this
+        # test's concern, save that the terminal is given back.
+        echo "     $limit KB: ended before its dialogue, status $(wait_for_exit)"
+    fi
+    check "$limit KB: settings handed back" terminal_settings_restored
+    stop_session
+done
+echo "     $whole whole runs, $reported reports of Out of memory"
+check "whole runs at the larger limits" [ $whole -gt 0 ]
+
+[ $failures -eq 0 ]
