@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 # without either, the prefix the build was configured with, /usr/local).
 PREFIX ?= $(CMAKE_INSTALL_PREFIX)
 
-.PHONY: all build run test bench fuzz test-sanitize install uninstall package clean
+.PHONY: all build run test bench fuzz test-sanitize install uninstall package format clean
 
 all: build
 
@@ -99,6 +99,11 @@ uninstall:
 package: build
 	@$(call require,dpkg-shlibdeps,package,dpkg-dev) && $(call require,file,package,file)
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The C++ sources laid out by .clang-format, the house style.
+format:
+	@$(call require,clang-format,format,clang-format)
+	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

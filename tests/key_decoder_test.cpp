@@ -168,10 +168,14 @@ TEST(KeyDecoderAlt, EscBeforeALetterOrDigitIsAltWithThatKey) {
     expect_keys(decoder_for("xterm-256color"), rows);
 }
 
-TEST(KeyDecoderAlt, AltMinusAndAltShiftOWaitForTheTimerAsTheyMayOpenASequence) {
+// Esc O may open a sequence, so Alt+Shift+O waits for the timer; Alt with a
+// key in the intermediate range, such as "-", is a key at once, and the key
+// typed after it is a key of its own.
+TEST(KeyDecoderAlt, AltShiftOWaitsForTheTimerAltMinusDoesNot) {
     const KeyDecoder decoder = decoder_for("xterm-256color");
-    EXPECT_EQ(decoder.decode(bytes_of("\033-"), false), partial());
-    EXPECT_EQ(decoder.decode(bytes_of("\033-"), true), key(ext(130), 2));
+    EXPECT_EQ(decoder.decode(bytes_of("\033-"), false), key(ext(130), 2));
+    EXPECT_EQ(decoder.decode(bytes_of("\033-a"), false), key(ext(130), 2));
+    EXPECT_EQ(decoder.decode(bytes_of("\033 a"), false), dropped(2));
     EXPECT_EQ(decoder.decode(bytes_of("\033O"), false), partial());
     EXPECT_EQ(decoder.decode(bytes_of("\033O"), true), key(ext(24), 2));
 }
@@ -248,8 +252,9 @@ TEST(KeyDecoderEscape, UnknownSequencesAreDroppedWholeAndTheTextAfterThemKept) {
         {"\033O5Z", {dropped(4)}},
         {"\033[57$", {dropped(5)}},
         {"\033[1;2$y", {dropped(7)}},
-        {"\033 F", {dropped(3)}},
-        {"\033(B1", {dropped(3), key(chr('1'), 1)}},
+        {"\033 F", {dropped(2), key(chr('F'), 1)}},
+        {"\033-=", {key(ext(130), 2), key(chr('='), 1)}},
+        {"\033(B1", {dropped(2), key(chr('B'), 1), key(chr('1'), 1)}},
         {"\033[99~x", {dropped(5), key(chr('x'), 1)}},
     };
     // clang-format on
@@ -322,7 +327,10 @@ std::vector<ArrivalRow> long_sequence_rows() {
         rows.push_back({"\033[" + parameters + "\r", {key(chr(13), 1)}});
         rows.push_back({"\033[" + parameters + "\033[A", {key(ext(72), 3)}});
         rows.push_back({"\033[" + parameters, {}});
-        rows.push_back({"\033(" + std::string(digits, ' ') + "Bz", {key(chr('z'), 1)}});
+        // Alt+minus, then the digits typed after it.
+        std::vector<Decoded> alt_minus_then_digits{key(ext(130), 2)};
+        alt_minus_then_digits.insert(alt_minus_then_digits.end(), digits, key(chr('6'), 1));
+        rows.push_back({"\033-" + parameters, alt_minus_then_digits});
     }
     return rows;
 }

@@ -40,17 +40,15 @@ constexpr bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; 
 //
 // Esc [ and Esc O open control sequences: parameter bytes, intermediate
 // bytes, one final byte (rxvt ends the shifted editing and function keys,
-// digits alone, with $, an intermediate byte elsewhere). Esc with
-// intermediate bytes needs a final byte; Esc and one more final byte is a
-// sequence of two bytes; any other byte cannot follow Esc in a sequence.
+// digits alone, with $, an intermediate byte elsewhere). Esc and one more
+// byte from the intermediate or final range is a sequence of two bytes: no
+// terminal sends the longer escape sequences with intermediate bytes as
+// keys, but Alt with a key such as "-" is Esc and that byte, and the key
+// typed after it is a key of its own. Any other byte cannot follow Esc in a
+// sequence.
 
 using Phase = KeyDecoderState::Phase;
 enum class SequenceStep { continues, ends, broken };  // broken: the byte is not part of it
-
-SequenceStep escape_intermediate_step(KeyDecoderState&, std::uint8_t byte) {
-    if (is_intermediate_byte(byte)) return SequenceStep::continues;
-    return is_escape_final_byte(byte) ? SequenceStep::ends : SequenceStep::broken;
-}
 
 SequenceStep control_intermediate_step(KeyDecoderState& grammar, std::uint8_t byte) {
     if (is_intermediate_byte(byte)) {
@@ -75,11 +73,7 @@ SequenceStep after_escape_step(KeyDecoderState& grammar, std::uint8_t byte) {
         grammar.phase = Phase::parameters;
         return SequenceStep::continues;
     }
-    if (is_intermediate_byte(byte)) {
-        grammar.phase = Phase::escape_intermediates;
-        return SequenceStep::continues;
-    }
-    return is_escape_final_byte(byte) ? SequenceStep::ends : SequenceStep::broken;
+    return is_intermediate_byte(byte) || is_escape_final_byte(byte) ? SequenceStep::ends : SequenceStep::broken;
 }
 
 SequenceStep outside_step(KeyDecoderState&, std::uint8_t) { return SequenceStep::broken; }
@@ -88,9 +82,9 @@ using StepFunction = SequenceStep (*)(KeyDecoderState&, std::uint8_t);
 
 // By phase, in the order of KeyDecoderState::Phase.
 constexpr StepFunction sequence_steps[] = {
-    outside_step, after_escape_step, parameter_step, control_intermediate_step, escape_intermediate_step,
+    outside_step, after_escape_step, parameter_step, control_intermediate_step,
 };
-static_assert(std::size(sequence_steps) == static_cast<std::size_t>(Phase::escape_intermediates) + 1);
+static_assert(std::size(sequence_steps) == static_cast<std::size_t>(Phase::intermediates) + 1);
 
 // Where an escape sequence ends: after `length` bytes; cut by the end of the
 // bytes (`length` is all of them); broken by a byte that cannot continue it,

@@ -36,7 +36,7 @@ struct Decoded {
 // sequence whose first bytes have been dropped. Only that is kept, so a
 // sequence of any length takes no memory. A default value carries nothing.
 struct KeyDecoderState {
-    enum class Phase : std::uint8_t { outside, after_escape, parameters, intermediates, escape_intermediates };
+    enum class Phase : std::uint8_t { outside, after_escape, parameters, intermediates };
     Phase phase = Phase::outside;
     bool digits_only = true;  // the parameters so far are digits (rxvt ends those with $)
     bool has_parameters = false;
