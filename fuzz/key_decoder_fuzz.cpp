@@ -185,11 +185,6 @@ void check_decodes_to(const KeyDecoder& decoder, std::string_view typed, std::sp
 void check_known_forms(const KeyDecoder& decoder, bool utf8, std::uint8_t pick, std::span<const std::uint8_t> after) {
     constexpr std::size_t key_count = std::size(xterm_table);
     if (pick < key_count) {
-        // Known finding, kept in fuzz/findings/key_decoder: Esc and "-" are
-        // read as the start of an escape sequence with an intermediate byte,
-        // so Alt+minus with any byte after it is dropped (with that byte when
-        // it can end such a sequence).
-        if (xterm_table[pick].bytes == "\033-" && !after.empty()) return;
         check_decodes_to(decoder, xterm_table[pick].bytes, after, KeyEvent::extended(xterm_table[pick].code),
                          "a key of the xterm table decodes to its code whatever follows");
         return;
