@@ -50,7 +50,7 @@ inline void check_decimal_entry(const std::string& entry, std::uint8_t shift_byt
     const NumberEntry converted = convert_number_entry(entry);
     const double reference = calcola::fuzz::correctly_rounded(*read);
     if (std::isinf(reference) || next_to_overflow(*read)) {
-        if (!std::isinf(reference)) return;  // either answer is right here
+        if (!std::isinf(reference)) return;                      // either answer is right here
         if (read->suffix == '%' || read->suffix == '&') return;  // which error wins is not the reader's to say
         require(converted.verdict == EntryVerdict::overflow, "a value past the largest double overflows");
         return;

@@ -38,8 +38,8 @@
 #include "calculator/calculator.hpp"
 #include "console/entry_conversion.hpp"
 #include "console/number_text.hpp"
-#include "host/scripted_host.hpp"
 #include "e_digits.hpp"
+#include "host/scripted_host.hpp"
 #include "invariant.hpp"
 #include "key_script.hpp"
 #include "reference_run.hpp"
@@ -91,6 +91,7 @@ struct ExpectedStart {
     std::string output;
     double request = 0;
     std::string answer;
+    std::size_t input_used = 0;  // the bytes the entries took; the rest are keys for the waits
     bool complete = false;
 };
 
@@ -137,6 +138,7 @@ ExpectedStart expected_start(const calcola::fuzz::ReferenceRun& run) {
         out += "ATTENDERE, PREGO\r\n";
     }
     out += "\r\n\r\n\r\n";
+    start.input_used = run.entry_ends[n - 1];
     start.complete = true;
     return start;
 }
@@ -150,9 +152,10 @@ double group_count_of(double request) {
 
 // Standard output from the header on: the request shown, the digits of e,
 // the pauses and the count.
-void check_results(const std::string& output, const ExpectedStart& start, std::size_t cap) {
+void check_results(const std::string& output, const ExpectedStart& start, std::size_t cap, std::size_t keys) {
     const double groups = group_count_of(start.request);
-    if (start.request < 0 || groups + 2 > static_cast<double>(cap)) return;  // not the reader's to say, or refused storage
+    if (start.request < 0 || groups + 2 > static_cast<double>(cap))
+        return;  // not the reader's to say, or refused storage
     std::size_t at = start.output.size();
     const std::string header = std::string(header_start) + number_text(start.request) + " ";
     require(output.compare(at, header.size(), header) == 0, "the header shows the request");
@@ -162,6 +165,28 @@ void check_results(const std::string& output, const ExpectedStart& start, std::s
     require(output.compare(at, header_rest.size(), header_rest) == 0, "the header ends and the digits begin");
     at += header_rest.size();
 
+    // A pause takes one byte of what follows the entries; when there are
+    // none left, the program ends there as its normal end does.
+    const long stops = start.answer == "123" ? (static_cast<long>(groups) - 1) / 350 : 0;
+    if (stops > static_cast<long>(keys)) {
+        require(output.ends_with(std::string(pause_message) + "\r\n"), "the input ends the program at a pause");
+        std::string digits;
+        int pauses = 0;
+        for (std::size_t i = at; i < output.size();) {
+            if (output.compare(i, pause_message.size(), pause_message) == 0) {
+                ++pauses;
+                i += pause_message.size();
+            } else if (output[i] == '\r' || output[i] == '\n' || output[i] == ' ') {
+                ++i;
+            } else {
+                digits += output[i++];
+            }
+        }
+        require(pauses == static_cast<long>(keys) + 1, "each pause takes one byte of the input");
+        require(digits.size() == static_cast<std::size_t>(349 + 350 * keys) * 7, "the pauses fall after every 350th group");
+        require(digits == e_table().substr(0, digits.size()), "the digits shown are the decimals of e");
+        return;
+    }
     const std::size_t digits_end = output.find("\r\n\r\n" + std::string(count_label), at);
     require(digits_end != std::string::npos, "the count follows the digits");
     std::string digits;
@@ -208,7 +233,8 @@ void check_stream_output(const std::string& output, const ByteCounts& typed) {
     for (std::size_t i = 0; i < output.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(output[i]);
         ++written[byte];
-        if (byte == '\r') require(i + 1 < output.size() && output[i + 1] == '\n', "a carriage return ends a line with a line feed");
+        if (byte == '\r')
+            require(i + 1 < output.size() && output[i + 1] == '\n', "a carriage return ends a line with a line feed");
         if (byte == '\n') require(i > 0 && output[i - 1] == '\r', "a line feed only follows a carriage return");
         if (byte < 32 && byte != '\r' && byte != '\n' && byte != '\a') {
             require(entered_control(byte), "no control byte is written but those an entry holds");
@@ -224,7 +250,8 @@ void check_stream_output(const std::string& output, const ByteCounts& typed) {
 void check_screens(const CappedHost& host) {
     for (const Screen& screen : host.screens_at_waits()) {
         require(screen.cursor_row() >= 1 && screen.cursor_row() <= window_rows, "the cursor stays in the text window");
-        require(screen.column_counter() >= 1 && screen.column_counter() <= row_full, "the column counter stays on the row");
+        require(screen.column_counter() >= 1 && screen.column_counter() <= row_full,
+                "the column counter stays on the row");
         if (screen.cursor_shape() != CursorShape::hidden) {
             require(screen.column_counter() <= screen_width, "a visible cursor stands on a cell");
         }
@@ -275,9 +302,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ExpectedStart start = expected_start(calcola::fuzz::reference_stream_run(script, 1'000'000));
         if (start.complete) {
             require(host.output().starts_with(start.output), "the dialogue is the reference's, refusals and all");
-            check_results(host.output(), start, cap);
+            check_results(host.output(), start, cap, script.size() - start.input_used);
         } else {
-            require(host.output().starts_with(start.output.substr(0, start.output.rfind("\r\n") + 2)) || host.output().empty(),
+            require(host.output().starts_with(start.output.substr(0, start.output.rfind("\r\n") + 2)) ||
+                        host.output().empty(),
                     "the dialogue is the reference's until the input ends");
         }
     }

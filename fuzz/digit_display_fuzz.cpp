@@ -8,6 +8,8 @@
 // laid out by a small model of the fit rule and the deferred wrap: on
 // standard output byte for byte, on the screen cell for cell, with the
 // pauses after every 350th group index.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "calculator/digit_display.hpp"
 #include "console/double_array.hpp"
@@ -140,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.feed_input(std::string(4, 'k'));  // keys for the first pauses, then the end of input
     CStorage<double> block = allocate_zeroed<double>(static_cast<std::size_t>(element_count));
     for (int i = 0; i < element_count && input.remaining_bytes() >= sizeof(std::uint64_t); ++i) {
-        block[static_cast<std::size_t>(i)] = input.ConsumeBool() ? any_double(input)
-                                                                  : input.ConsumeIntegralInRange(0, 9'999'999);
+        block[static_cast<std::size_t>(i)] =
+            input.ConsumeBool() ? any_double(input) : input.ConsumeIntegralInRange(0, 9'999'999);
     }
     DoubleArray digits(std::move(block), 0, element_count);
 

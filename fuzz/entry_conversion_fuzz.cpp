@@ -11,15 +11,15 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "console/entries.hpp"
 #include "console/entry_conversion.hpp"
 #include "console/runtime.hpp"
 #include "console/scan_text.hpp"
-#include "host/scripted_host.hpp"
 #include "decimal_checks.hpp"
+#include "host/scripted_host.hpp"
 #include "invariant.hpp"
 #include "reference_run.hpp"
 
@@ -68,7 +68,7 @@ std::string typed_entry(std::string_view bytes) {
 // the reference broke off first.
 template <typename VerdictOf>
 std::pair<std::string, std::optional<std::size_t>> expected_dialogue(const calcola::fuzz::ReferenceRun& run,
-                                                                      VerdictOf verdict_of) {
+                                                                     VerdictOf verdict_of) {
     std::string expected;
     int bells = 0;
     for (std::size_t n = 0; n < run.entries.size(); ++n) {

@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 #include <vector>
 
 #include "console/key_event.hpp"
@@ -55,8 +55,8 @@ const KeyDecoder& decoder_for(std::size_t terminal, std::size_t erase, bool utf8
 constexpr std::array<bool, 256> extended_codes = [] {
     std::array<bool, 256> known{};
     const std::pair<int, int> ranges[] = {
-        {3, 3},     {15, 25},   {30, 38},   {44, 50},   {59, 68},   {71, 73},  {75, 75},
-        {77, 77},   {79, 83},   {84, 113},  {114, 119}, {120, 131}, {132, 140},
+        {3, 3},   {15, 25}, {30, 38},  {44, 50},   {59, 68},   {71, 73},   {75, 75},
+        {77, 77}, {79, 83}, {84, 113}, {114, 119}, {120, 131}, {132, 140},
     };
     for (const auto& [first, last] : ranges) {
         for (int code = first; code <= last; ++code) known[static_cast<std::size_t>(code)] = true;
@@ -139,16 +139,16 @@ constexpr ExpectedKey xterm_table[] = {
 
 // Code page 437 from the byte 128 up, as Unicode.
 constexpr char32_t cp437_upper[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC,
-    0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2,
-    0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310,
-    0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C,
-    0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF,
-    0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2,
-    0x25A0, 0x00A0,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
 std::string utf8_of(char32_t code_point) {
@@ -185,11 +185,6 @@ void check_decodes_to(const KeyDecoder& decoder, std::string_view typed, std::sp
 void check_known_forms(const KeyDecoder& decoder, bool utf8, std::uint8_t pick, std::span<const std::uint8_t> after) {
     constexpr std::size_t key_count = std::size(xterm_table);
     if (pick < key_count) {
-        // Known finding, kept in fuzz/findings/key_decoder: Esc and "-" are
-        // read as the start of an escape sequence with an intermediate byte,
-        // so Alt+minus with any byte after it is dropped (with that byte when
-        // it can end such a sequence).
-        if (xterm_table[pick].bytes == "\033-" && !after.empty()) return;
         check_decodes_to(decoder, xterm_table[pick].bytes, after, KeyEvent::extended(xterm_table[pick].code),
                          "a key of the xterm table decodes to its code whatever follows");
         return;
@@ -211,7 +206,8 @@ void check_known_forms(const KeyDecoder& decoder, bool utf8, std::uint8_t pick, 
 void check_control_sequence(const KeyDecoder& decoder, std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     std::vector<std::uint8_t> sequence = {0x1B, '['};
-    const std::size_t parameters = bytes[0] % 8 == 0 ? bytes.size() - 1 : std::min<std::size_t>(bytes.size() - 1, bytes[0] % 8);
+    const std::size_t parameters =
+        bytes[0] % 8 == 0 ? bytes.size() - 1 : std::min<std::size_t>(bytes.size() - 1, bytes[0] % 8);
     std::size_t i = 1;
     for (; i <= parameters && i < bytes.size(); ++i) sequence.push_back(0x30 + bytes[i] % 16);
     // "$" is left out of the intermediates: rxvt ends sequences with it.
@@ -229,8 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Byte 0: the terminal, the erase character and the encoding; byte 1:
     // where the reads end (every how many bytes).
     const std::uint8_t setup = data[0];
-    const KeyDecoder& decoder = decoder_for(setup % terminal_count, (setup / terminal_count) % erase_count,
-                                            (setup & 0x80) != 0);
+    const KeyDecoder& decoder =
+        decoder_for(setup % terminal_count, (setup / terminal_count) % erase_count, (setup & 0x80) != 0);
     const std::size_t read_length = 1 + data[1] % 16;
     const std::span<const std::uint8_t> bytes(data + 2, size - 2);
 

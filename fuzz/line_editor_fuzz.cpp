@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(entries == expected.entries, "every entry returned is the reference's");
 
     const auto& waits = host.screens_at_waits();
-    require(waits.size() == expected.waits.size() + waits_after_end, "the editor waits exactly when the reference does");
+    require(waits.size() == expected.waits.size() + waits_after_end,
+            "the editor waits exactly when the reference does");
     for (std::size_t w = 0; w < expected.waits.size(); ++w) {
         check_waiting_screen(waits[w], starts[expected.waits[w].entry], expected.waits[w]);
     }

@@ -16,6 +16,7 @@
 // Pieces are bounded so that no pipe fills and every input costs at most
 // a few timer runs.
 #include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -29,8 +30,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "host/input_stream.hpp"
 #include "host/input_wait.hpp"
@@ -91,7 +90,8 @@ std::vector<std::string> pieces_of(FuzzedDataProvider& input) {
     std::vector<std::string> pieces;
     const int count = input.ConsumeIntegralInRange(1, most_pieces);
     for (int i = 0; i < count; ++i) {
-        const std::size_t length = i + 1 == count ? largest_piece : input.ConsumeIntegralInRange<std::size_t>(0, largest_piece);
+        const std::size_t length =
+            i + 1 == count ? largest_piece : input.ConsumeIntegralInRange<std::size_t>(0, largest_piece);
         pieces.push_back(input.ConsumeBytesAsString(length));
     }
     return pieces;
@@ -107,8 +107,9 @@ std::vector<KeyEvent> expected_keys(const KeyDecoder& decoder, const std::vector
         while (!pending.empty()) {
             Decoded decoded = decoder.decode(pending, false);
             if (decoded.outcome == DecodeOutcome::partial) decoded = decoder.decode(pending, true);
-            require(decoded.outcome != DecodeOutcome::partial && decoded.length >= 1 && decoded.length <= pending.size(),
-                    "the decoder settles on bytes it was given");
+            require(
+                decoded.outcome != DecodeOutcome::partial && decoded.length >= 1 && decoded.length <= pending.size(),
+                "the decoder settles on bytes it was given");
             pending.erase(pending.begin(), pending.begin() + static_cast<long>(decoded.length));
             if (decoded.outcome == DecodeOutcome::key) keys.push_back(decoded.key);
             if (decoded.outcome == DecodeOutcome::refused) keys.push_back(KeyEvent::foreign_character());
@@ -178,7 +179,8 @@ void check_output_channel(FuzzedDataProvider& input) {
             switch (input.ConsumeIntegralInRange(0, 3)) {
                 case 0:
                 case 1: {
-                    const std::string bytes = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300));
+                    const std::string bytes =
+                        input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300));
                     channel.write(bytes);
                     if (!reader_gone) expected += bytes;
                     break;
@@ -227,8 +229,7 @@ bool same_settings(const termios& a, const termios& b) {
 
 void drain_master() {
     char chunk[4096];
-    while (::read(terminal().master, chunk, sizeof chunk) > 0) {
-    }
+    while (::read(terminal().master, chunk, sizeof chunk) > 0) {}
 }
 
 std::string read_master(std::size_t wanted) {
@@ -251,8 +252,10 @@ void check_terminal_session(FuzzedDataProvider& input) {
     termios found = pty.initial;
     constexpr tcflag_t local_modes[] = {ECHO, ECHOE, ECHOK, ECHONL, ICANON, ISIG, IEXTEN, NOFLSH, TOSTOP};
     constexpr tcflag_t input_modes[] = {ICRNL, INLCR, IGNCR, IXON, IXOFF, BRKINT, ISTRIP, IUTF8};
-    for (const tcflag_t mode : local_modes) if (input.ConsumeBool()) found.c_lflag ^= mode;
-    for (const tcflag_t mode : input_modes) if (input.ConsumeBool()) found.c_iflag ^= mode;
+    for (const tcflag_t mode : local_modes)
+        if (input.ConsumeBool()) found.c_lflag ^= mode;
+    for (const tcflag_t mode : input_modes)
+        if (input.ConsumeBool()) found.c_iflag ^= mode;
     found.c_cc[VERASE] = input.ConsumeIntegral<std::uint8_t>();
     found.c_cc[VINTR] = input.ConsumeIntegral<std::uint8_t>();
     found.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the final bytes arrive as sent
@@ -274,7 +277,8 @@ void check_terminal_session(FuzzedDataProvider& input) {
     termios after{};
     ::tcgetattr(pty.slave, &after);
     require(same_settings(after, found), "the terminal is given back in exactly the settings it was found in");
-    require(read_master(final_bytes.size()) == final_bytes, "the final bytes reach the terminal before it is given back");
+    require(read_master(final_bytes.size()) == final_bytes,
+            "the final bytes reach the terminal before it is given back");
 }
 
 }  // namespace

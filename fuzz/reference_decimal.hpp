@@ -15,12 +15,12 @@ namespace calcola::fuzz {
 // a suffix, blanks, the end. Nothing else is an entry this reader accepts.
 struct DecimalEntry {
     bool negative = false;
-    std::string digits;           // as typed, the point left out
-    std::size_t before_point = 0; // how many of them stand before the point
+    std::string digits;            // as typed, the point left out
+    std::size_t before_point = 0;  // how many of them stand before the point
     bool has_point = false;
     bool has_exponent = false;
-    long exponent = 0;            // capped at 32767 either way, as read
-    char suffix = 0;              // 0, '#', '!', '%' or '&'
+    long exponent = 0;  // capped at 32767 either way, as read
+    char suffix = 0;    // 0, '#', '!', '%' or '&'
 };
 
 inline std::optional<DecimalEntry> read_decimal_entry(std::string_view entry) {

@@ -41,7 +41,17 @@ class ReferenceEditor {
         if (key.kind != KeyKind::character) return false;
         if (key.code >= 32) return true;
         switch (key.code) {
-            case 1: case 4: case 15: case 16: case 17: case 19: case 22: case 23: case 24: case 25: case 26: return true;
+            case 1:
+            case 4:
+            case 15:
+            case 16:
+            case 17:
+            case 19:
+            case 22:
+            case 23:
+            case 24:
+            case 25:
+            case 26: return true;
             default: return false;
         }
     }
@@ -72,7 +82,8 @@ class ReferenceEditor {
 
     // Puts `bytes` in at the cursor, or rings once when the entry would pass the limit.
     void enter(const std::string& bytes) {
-        const std::size_t grown = insert_ ? text_.size() + bytes.size() : std::max(text_.size(), cursor_ + bytes.size());
+        const std::size_t grown =
+            insert_ ? text_.size() + bytes.size() : std::max(text_.size(), cursor_ + bytes.size());
         if (grown > limit) {
             ++bells_;
             return;
@@ -85,9 +96,7 @@ class ReferenceEditor {
         cursor_ += bytes.size();
     }
 
-    static bool word_byte(char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    }
+    static bool word_byte(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
     void backspace() {
         if (text_.empty()) return;
@@ -119,14 +128,40 @@ class ReferenceEditor {
             case 3: return finish(Outcome::broken);
             case 8: backspace(); break;
             case 9: enter(std::string(8 - cursor_ % 8, ' ')); break;
-            case 27: case 21: text_.clear(); cursor_ = 0; insert_ = false; break;
-            case 5: text_.resize(cursor_); insert_ = false; break;
-            case 29: if (cursor_ > 0) --cursor_; insert_ = false; break;
-            case 28: insert_ = false; right(); break;
-            case 11: cursor_ = 0; insert_ = false; break;
-            case 14: cursor_ = text_.size(); insert_ = false; break;
-            case 2: word_left(); insert_ = false; break;
-            case 6: word_right(); insert_ = false; break;
+            case 27:
+            case 21:
+                text_.clear();
+                cursor_ = 0;
+                insert_ = false;
+                break;
+            case 5:
+                text_.resize(cursor_);
+                insert_ = false;
+                break;
+            case 29:
+                if (cursor_ > 0) --cursor_;
+                insert_ = false;
+                break;
+            case 28:
+                insert_ = false;
+                right();
+                break;
+            case 11:
+                cursor_ = 0;
+                insert_ = false;
+                break;
+            case 14:
+                cursor_ = text_.size();
+                insert_ = false;
+                break;
+            case 2:
+                word_left();
+                insert_ = false;
+                break;
+            case 6:
+                word_right();
+                insert_ = false;
+                break;
             case 18: insert_ = !insert_; break;
             case 20: legend_ = !legend_; break;
             case 10: insert_ = false; break;
@@ -138,17 +173,50 @@ class ReferenceEditor {
     // The extended keys by their keyboard codes; every other one rings.
     Outcome extended(std::uint8_t code) {
         switch (code) {
-            case 83: if (cursor_ < text_.size()) text_.erase(cursor_, 1); break;                        // Del
-            case 117: text_.resize(cursor_); insert_ = false; break;                                    // Ctrl+End
-            case 75: if (cursor_ > 0) --cursor_; insert_ = false; break;                                // Left
-            case 77: insert_ = false; right(); break;                                                   // Right
-            case 71: cursor_ = 0; insert_ = false; break;                                               // Home
-            case 79: cursor_ = text_.size(); insert_ = false; break;                                    // End
-            case 115: word_left(); insert_ = false; break;                                              // Ctrl+Left
-            case 116: word_right(); insert_ = false; break;                                             // Ctrl+Right
-            case 82: insert_ = !insert_; break;                                                         // Ins
-            case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67: case 68:   // F1 .. F10
-            case 133: case 134: break;                                                                  // F11, F12
+            case 83:
+                if (cursor_ < text_.size()) text_.erase(cursor_, 1);
+                break;  // Del
+            case 117:
+                text_.resize(cursor_);
+                insert_ = false;
+                break;  // Ctrl+End
+            case 75:
+                if (cursor_ > 0) --cursor_;
+                insert_ = false;
+                break;  // Left
+            case 77:
+                insert_ = false;
+                right();
+                break;  // Right
+            case 71:
+                cursor_ = 0;
+                insert_ = false;
+                break;  // Home
+            case 79:
+                cursor_ = text_.size();
+                insert_ = false;
+                break;  // End
+            case 115:
+                word_left();
+                insert_ = false;
+                break;  // Ctrl+Left
+            case 116:
+                word_right();
+                insert_ = false;
+                break;                           // Ctrl+Right
+            case 82: insert_ = !insert_; break;  // Ins
+            case 59:
+            case 60:
+            case 61:
+            case 62:
+            case 63:
+            case 64:
+            case 65:
+            case 66:
+            case 67:
+            case 68:  // F1 .. F10
+            case 133:
+            case 134: break;  // F11, F12
             default: ++bells_; break;
         }
         return Outcome::editing;

@@ -27,6 +27,7 @@ struct ReferenceRun {
     std::vector<Wait> waits;
     std::vector<std::string> entries;
     std::vector<int> bells_at_entries;  // the bells rung before each entry ended
+    std::vector<std::size_t> entry_ends;  // redirected input: where the bytes after each entry begin
     int bells = 0;
     Ending ending = Ending::entries_done;
 };
@@ -97,6 +98,7 @@ inline ReferenceRun reference_stream_run(std::span<const std::uint8_t> bytes, st
         if (byte == '\n') continue;
         const ReferenceEditor::Outcome outcome = editor.key(KeyEvent::character(byte == 0 ? 254 : byte));
         detail::record_outcome(run, editor, outcome);
+        if (outcome == ReferenceEditor::Outcome::finished) run.entry_ends.push_back(next);
         if (outcome == ReferenceEditor::Outcome::broken) {
             run.ending = ReferenceRun::Ending::broken;
             break;

@@ -18,8 +18,8 @@
 
 #include "console/entry_conversion.hpp"
 #include "console/scan_number.hpp"
-#include "invariant.hpp"
 #include "decimal_checks.hpp"
+#include "invariant.hpp"
 
 namespace {
 
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t at = 0; at <= entry.size(); ++at) {
             std::string spaced(entry);
             spaced.insert(at, 1, ' ');
-            require(same_conversion(convert_number_entry(spaced), converted), "a blank inside a decimal entry changes nothing");
+            require(same_conversion(convert_number_entry(spaced), converted),
+                    "a blank inside a decimal entry changes nothing");
         }
     }
     return 0;
