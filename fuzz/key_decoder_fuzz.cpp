@@ -4,7 +4,7 @@
 // the timer has run out, and yields only key events that exist; the keys do
 // not depend on how the bytes were cut into reads. Held against tables kept
 // here, apart from the decoder's: the xterm keys and the Alt combinations
-// decode to their Table 1 codes whatever bytes follow them, every glyph of
+// decode to their key codes whatever bytes follow them, every glyph of
 // code page 437 typed as UTF-8 (or as Latin-1, where that set has it)
 // decodes to its own byte, and a well-formed control sequence (Esc, "[",
 // parameters, intermediates, a final byte) never yields a character.
@@ -120,7 +120,7 @@ struct ExpectedKey {
     std::uint8_t code;
 };
 
-// What xterm sends by default for the keys of Table 1, with the PC key
+// What xterm sends by default for the editing and function keys, with the PC key
 // numbers those keys have.
 constexpr ExpectedKey xterm_table[] = {
     {"\033[A", 72},      {"\033[B", 80},      {"\033[C", 77},      {"\033[D", 75},      {"\033[H", 71},

@@ -349,7 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 5:
                 if (renders < max_renders) render();
                 break;
-            case 6: renderer.invalidate(); break;
+            case 6: terminal.feed(renderer.start_sequence()); break;
             case 7:
                 terminal.feed(renderer.too_small_sequence(input.ConsumeIntegralInRange(0, 1000),
                                                           input.ConsumeIntegralInRange(0, 1000)));

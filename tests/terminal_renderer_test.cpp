@@ -90,10 +90,10 @@ TEST_F(Renderer, LinuxConsoleShapesItsCursorInEighthsOfTheCell) {
     EXPECT_EQ(linux_console.block, "\x1b[?4c");
 }
 
-TEST_F(Renderer, InvalidatedTerminalIsRedrawnWhole) {
+TEST_F(Renderer, TerminalTakenAgainIsRedrawnWhole) {
     write("hello");
     render();
-    renderer.invalidate();
+    renderer.start_sequence();  // taken again, as after a stop
     const std::string bytes = render();
     EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(bytes.find("hello"), std::string::npos);

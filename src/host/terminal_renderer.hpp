@@ -47,9 +47,6 @@ class TerminalRenderer {
     // Appends the bytes that make the terminal show `screen`, or the notice
     // when the terminal is too small (sent once for each size).
     void render(const Screen& screen, std::string& out);
-    // The terminal's contents are unknown (continued after a stop): the next
-    // render clears it and draws every cell.
-    void invalidate() { known_ = false; }
     // The notice for a terminal of this size, fitted inside it, never cut.
     std::string too_small_sequence(int columns, int rows);
     // Handing the terminal back: scroll region and autowrap reset, the cursor
