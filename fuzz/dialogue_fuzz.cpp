@@ -183,7 +183,8 @@ void check_results(const std::string& output, const ExpectedStart& start, std::s
             }
         }
         require(pauses == static_cast<long>(keys) + 1, "each pause takes one byte of the input");
-        require(digits.size() == static_cast<std::size_t>(349 + 350 * keys) * 7, "the pauses fall after every 350th group");
+        require(digits.size() == static_cast<std::size_t>(349 + 350 * keys) * 7,
+                "the pauses fall after every 350th group");
         require(digits == e_table().substr(0, digits.size()), "the digits shown are the decimals of e");
         return;
     }

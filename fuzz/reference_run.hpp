@@ -26,7 +26,7 @@ struct ReferenceRun {
 
     std::vector<Wait> waits;
     std::vector<std::string> entries;
-    std::vector<int> bells_at_entries;  // the bells rung before each entry ended
+    std::vector<int> bells_at_entries;    // the bells rung before each entry ended
     std::vector<std::size_t> entry_ends;  // redirected input: where the bytes after each entry begin
     int bells = 0;
     Ending ending = Ending::entries_done;

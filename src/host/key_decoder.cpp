@@ -82,7 +82,10 @@ using StepFunction = SequenceStep (*)(KeyDecoderState&, std::uint8_t);
 
 // By phase, in the order of KeyDecoderState::Phase.
 constexpr StepFunction sequence_steps[] = {
-    outside_step, after_escape_step, parameter_step, control_intermediate_step,
+    outside_step,
+    after_escape_step,
+    parameter_step,
+    control_intermediate_step,
 };
 static_assert(std::size(sequence_steps) == static_cast<std::size_t>(Phase::intermediates) + 1);
 

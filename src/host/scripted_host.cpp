@@ -22,9 +22,7 @@ std::optional<std::uint8_t> ScriptedHost::read_input_byte() {
     return static_cast<std::uint8_t>(input_[input_position_++]);
 }
 
-void ScriptedHost::present(const Screen& screen) {
-    shown_ = screen;
-}
+void ScriptedHost::present(const Screen& screen) { shown_ = screen; }
 
 bool ScriptedHost::next_burst() {
     if (bursts_.empty()) return false;
