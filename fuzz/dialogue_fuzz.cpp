@@ -150,6 +150,28 @@ double group_count_of(double request) {
     return groups;
 }
 
+// The digits shown between `from` and `to`, the blanks and row ends between
+// the groups left out, and the pause messages among them counted.
+struct ShownDigits {
+    std::string digits;
+    long pauses = 0;
+};
+
+ShownDigits digits_and_pauses(const std::string& output, std::size_t from, std::size_t to) {
+    ShownDigits shown;
+    for (std::size_t i = from; i < to;) {
+        if (output.compare(i, pause_message.size(), pause_message) == 0) {
+            ++shown.pauses;
+            i += pause_message.size();
+        } else if (output[i] == '\r' || output[i] == '\n' || output[i] == ' ') {
+            ++i;
+        } else {
+            shown.digits += output[i++];
+        }
+    }
+    return shown;
+}
+
 // Standard output from the header on: the request shown, the digits of e,
 // the pauses and the count.
 void check_results(const std::string& output, const ExpectedStart& start, std::size_t cap, std::size_t keys) {
@@ -170,18 +192,7 @@ void check_results(const std::string& output, const ExpectedStart& start, std::s
     const long stops = start.answer == "123" ? (static_cast<long>(groups) - 1) / 350 : 0;
     if (stops > static_cast<long>(keys)) {
         require(output.ends_with(std::string(pause_message) + "\r\n"), "the input ends the program at a pause");
-        std::string digits;
-        int pauses = 0;
-        for (std::size_t i = at; i < output.size();) {
-            if (output.compare(i, pause_message.size(), pause_message) == 0) {
-                ++pauses;
-                i += pause_message.size();
-            } else if (output[i] == '\r' || output[i] == '\n' || output[i] == ' ') {
-                ++i;
-            } else {
-                digits += output[i++];
-            }
-        }
+        const auto [digits, pauses] = digits_and_pauses(output, at, output.size());
         require(pauses == static_cast<long>(keys) + 1, "each pause takes one byte of the input");
         require(digits.size() == static_cast<std::size_t>(349 + 350 * keys) * 7,
                 "the pauses fall after every 350th group");
@@ -190,18 +201,7 @@ void check_results(const std::string& output, const ExpectedStart& start, std::s
     }
     const std::size_t digits_end = output.find("\r\n\r\n" + std::string(count_label), at);
     require(digits_end != std::string::npos, "the count follows the digits");
-    std::string digits;
-    int pauses = 0;
-    for (std::size_t i = at; i < digits_end;) {
-        if (output.compare(i, pause_message.size(), pause_message) == 0) {
-            ++pauses;
-            i += pause_message.size();
-        } else if (output[i] == '\r' || output[i] == '\n' || output[i] == ' ') {
-            ++i;
-        } else {
-            digits += output[i++];
-        }
-    }
+    const auto [digits, pauses] = digits_and_pauses(output, at, digits_end);
     const long shown_groups = std::max(1L, static_cast<long>(groups) - 2);
     require(digits.size() == static_cast<std::size_t>(shown_groups) * 7, "one group of seven digits for each of M - 2");
     require(digits == e_table().substr(0, digits.size()), "the digits shown are the decimals of e");
