@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "host/core_counts.hpp"
 #include "host/glyph_encoding.hpp"
 #include "host/input_wait.hpp"
-#include "host/processor_cores.hpp"
 #include "host/standard_streams.hpp"
 #include "host/system_clock.hpp"
 #include "host/terminfo_keys.hpp"

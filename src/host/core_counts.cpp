@@ -1,4 +1,4 @@
-#include "host/processor_cores.hpp"
+#include "host/core_counts.hpp"
 
 #include <sched.h>
 
