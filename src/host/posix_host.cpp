@@ -80,8 +80,19 @@ void PosixHost::take_terminal() {
     session_.emplace(input_console_ ? STDIN_FILENO : screen_fd, input_console_);
     follow_terminal_size();
     update_emergency_restore();
+    send_start_sequences();
+}
+
+// The terminal's modes for the run, at the start and again after a stop:
+// the screen's, and Alt sent as Esc while the keyboard is on it. What gives
+// them back is keyboard_modes_restore() with the renderer's restore.
+void PosixHost::send_start_sequences() {
     terminal_output_->write(renderer_->start_sequence());
     if (keyboard_) terminal_output_->write(alt_as_escape_on);
+}
+
+std::string_view PosixHost::keyboard_modes_restore() const {
+    return keyboard_ ? alt_as_escape_restore : std::string_view();
 }
 
 void PosixHost::flush_all() {
@@ -98,8 +109,8 @@ void PosixHost::follow_terminal_size() {
 // What a fatal signal leaves on the terminal follows the screen: on a
 // terminal too small to show it, the signal writes its text.
 void PosixHost::update_emergency_restore() {
-    std::string bytes = keyboard_ ? std::string(alt_as_escape_restore) : std::string();
-    session_->set_emergency_restore(bytes.append(renderer_->emergency_restore_sequence(last_presented_)));
+    session_->set_emergency_restore(
+        std::string(keyboard_modes_restore()).append(renderer_->emergency_restore_sequence(last_presented_)));
 }
 
 void PosixHost::draw(const Screen& screen) {
@@ -121,8 +132,7 @@ void PosixHost::handle_signal_events() {
     const SignalEvents events = TerminalSession::take_events();
     if (events.break_requested) ctrl_break_pending_ = true;
     if (renderer_ && (events.resized || events.continued)) {
-        if (events.continued) terminal_output_->write(renderer_->start_sequence());
-        if (events.continued && keyboard_) terminal_output_->write(alt_as_escape_on);
+        if (events.continued) send_start_sequences();
         follow_terminal_size();
         update_emergency_restore();
         draw(last_presented_);
@@ -208,8 +218,10 @@ void PosixHost::end(int exit_status) {
 void PosixHost::hand_back() {
     if (handed_back_) return;
     handed_back_ = true;
-    if (keyboard_) terminal_output_->write(alt_as_escape_restore);
-    if (renderer_) terminal_output_->write(renderer_->restore_sequence(last_presented_));
+    if (renderer_) {
+        terminal_output_->write(keyboard_modes_restore());
+        terminal_output_->write(renderer_->restore_sequence(last_presented_));
+    }
     flush_all();
     if (session_) session_->give_back("");
 }

@@ -48,6 +48,8 @@ class PosixHost : public Host {
     void follow_terminal_size();
     void draw(const Screen& screen);
     void update_emergency_restore();
+    void send_start_sequences();
+    std::string_view keyboard_modes_restore() const;
     int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
     [[noreturn]] void end_after_hangup();
 
