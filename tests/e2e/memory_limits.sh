@@ -11,18 +11,8 @@
 # otherwise; by hand, 1 to 4 for the fine sweep), then up to 256 MB in steps
 # of 4 MB, where the evaluation's threads find room for some stacks or all.
 set -u
-program=${1:?usage: memory_limits.sh path/to/calcola [step_kb]}
+source "$(dirname "$0")/script_setup.bash"
 step=${2:-64}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then echo "ok   $name"; passes=$((passes + 1)); else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 
 # A sanitized build reserves far more address space than any of these limits.
 if ldd "$program" 2>/dev/null | grep -q -e libasan -e libtsan; then
