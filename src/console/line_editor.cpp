@@ -23,6 +23,7 @@ std::string LineEditor::edit_line(CodeLocation call_site) {
             enter_pending();
             buffer_.cursor = buffer_.text.size();
             place_cursor();
+            console_.screen().end_entry();
             termination_.raise_error(error_code::input_past_end, call_site);
         }
         const EditorBinding binding = editor_binding(*key);
@@ -38,6 +39,7 @@ std::string LineEditor::edit_line(CodeLocation call_site) {
     }
     buffer_.cursor = buffer_.text.size();
     place_cursor();
+    console_.screen().end_entry();
     if (console_.mode() == OutputMode::stream) console_.put_bytes(buffer_.text);
     return buffer_.text;
 }
@@ -53,6 +55,7 @@ void LineEditor::start_entry() {
     }
     start_row_ = screen.cursor_row();
     start_column_ = screen.column_counter();
+    screen.begin_entry();
 }
 
 // The next key event with the cursor shown while it is awaited. In input
@@ -151,6 +154,7 @@ void LineEditor::act(EditorAction action) {
         case EditorAction::break_key:
             buffer_.cursor = buffer_.text.size();
             place_cursor();
+            console_.screen().end_entry();
             termination_.break_program();
         case EditorAction::enter_character:
         case EditorAction::finish:
