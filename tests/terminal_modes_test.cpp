@@ -66,6 +66,17 @@ TEST(TerminalModes, TheEntrysOwnSequences) {
     EXPECT_EQ(screen.cursor_shapes().block, "");
 }
 
+TEST(TerminalModes, PaddingIsNeverSent) {
+    EntryStrings vt100 = test_support::screen_entry;
+    vt100[static_cast<std::size_t>(Capability::attributes_off)] = "\x1b[m\x0f$<2>";
+    vt100[static_cast<std::size_t>(Capability::cursor_style)] = "\x1b[%p1%d q$<1>";
+    vt100[static_cast<std::size_t>(Capability::cursor_style_reset)] = "\x1b[2 q$<1>";
+    const TerminalModes modes(terminal_capabilities("vt100", vt100), true);
+    EXPECT_EQ(taking(modes), "\x1b[m\x0f\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h");
+    EXPECT_EQ(modes.reset(TerminalMode::cursor_shape), "\x1b[2 q");
+    EXPECT_EQ(modes.cursor_shapes().block, "\x1b[1 q");
+}
+
 TEST(TerminalModes, TheLinuxConsoleGetsItsOwnCursorSizes) {
     for (const TerminalCapabilities& linux_console :
          {plain_capabilities("linux"), terminal_capabilities("linux", test_support::screen_entry)}) {

@@ -15,10 +15,10 @@ void Screen::begin_entry() {
         EntryMark{cursor_row_ + static_cast<std::int64_t>(window_scrolls_), column_counter_, ++entries_begun_};
 }
 
-std::optional<EntryStart> Screen::entry_start() const {
+std::optional<EntryPlace> Screen::entry_start() const {
     if (!entry_start_) return std::nullopt;
     const std::int64_t row = entry_start_->line - static_cast<std::int64_t>(window_scrolls_);
-    return EntryStart{static_cast<int>(std::max<std::int64_t>(row, -1)), entry_start_->column_counter,
+    return EntryPlace{static_cast<int>(std::max<std::int64_t>(row, -1)), entry_start_->column_counter,
                       entry_start_->number};
 }
 

@@ -15,7 +15,7 @@ inline constexpr std::uint8_t blank = 32;
 enum class CursorShape : std::uint8_t { hidden, underline, block };
 
 // Where the entry being edited began: its first cell.
-struct EntryStart {
+struct EntryPlace {
     int row;  // below 1 once the window has scrolled it away
     int column_counter;
     std::uint64_t number;  // the entries begun so far, this one included
@@ -51,7 +51,7 @@ class Screen {
     // screen; nothing is marked between entries.
     void begin_entry();
     void end_entry() { entry_start_.reset(); }
-    std::optional<EntryStart> entry_start() const;
+    std::optional<EntryPlace> entry_start() const;
 
     // A printable byte at the cursor, with the deferred wrap.
     void put(std::uint8_t byte);

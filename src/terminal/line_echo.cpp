@@ -42,7 +42,7 @@ void LineEcho::render(const Screen& screen, std::string& out) {
     const bool legend_on = !row_is_blank(screen, screen_rows);
     if (legend_on != legend_on_) out += bell;
     legend_on_ = legend_on;
-    const std::optional<EntryStart> start = screen.entry_start();
+    const std::optional<EntryPlace> start = screen.entry_start();
     if (!start || start->number <= sealed_) return;
     if (start->number != entry_) {
         entry_ = start->number;

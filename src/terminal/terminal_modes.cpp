@@ -26,12 +26,14 @@ CursorShapeSequences cursor_shape_sequences(const TerminalCapabilities& capabili
     CursorShapeSequences shapes;
     append_expanded(shapes.underline, style, {underline_style});
     append_expanded(shapes.block, style, {block_style});
-    shapes.default_shape = capabilities[Capability::cursor_style_reset];
+    append_expanded(shapes.default_shape, capabilities[Capability::cursor_style_reset]);
     return shapes;
 }
 
 TerminalModes::TerminalModes(TerminalCapabilities capabilities, bool keyboard_on_terminal, bool screen_drawn)
     : capabilities_(std::move(capabilities)), cursor_shapes_(cursor_shape_sequences(capabilities_)) {
+    for (std::size_t i = 0; i < capability_count; ++i)
+        append_expanded(without_parameters_[i], capabilities_.sequences[i]);
     for (const TerminalModeRow& row : terminal_mode_rows) {
         const std::size_t i = index(row.mode);
         set_[i] = sequence(row.set);
@@ -43,7 +45,7 @@ TerminalModes::TerminalModes(TerminalCapabilities capabilities, bool keyboard_on
 }
 
 std::string TerminalModes::sequence(const ModeSequence& sequence) const {
-    if (sequence.capability) return capabilities_[*sequence.capability];
+    if (sequence.capability) return this->sequence(*sequence.capability);
     return std::string(sequence.own);
 }
 

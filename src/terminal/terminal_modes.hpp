@@ -111,6 +111,11 @@ class TerminalModes {
     const std::string& reset(TerminalMode mode) const { return reset_[index(mode)]; }
     const CursorShapeSequences& cursor_shapes() const { return cursor_shapes_; }
     const TerminalCapabilities& capabilities() const { return capabilities_; }
+    // A capability that takes no parameters as it is sent: its padding left
+    // out (capability_expansion.hpp).
+    const std::string& sequence(Capability capability) const {
+        return without_parameters_[static_cast<std::size_t>(capability)];
+    }
 
     // Taking the terminal, at the start and after a stop: every mode in
     // effect set, in the table's order, those set while drawing excepted.
@@ -127,6 +132,7 @@ class TerminalModes {
     std::string sequence(const ModeSequence& sequence) const;
 
     TerminalCapabilities capabilities_;
+    std::array<std::string, capability_count> without_parameters_;
     std::array<std::string, terminal_mode_count> set_;
     std::array<std::string, terminal_mode_count> reset_;
     std::array<bool, terminal_mode_count> in_effect_{};

@@ -206,7 +206,7 @@ bool TerminalRenderer::would_lose_rows(const Screen& screen) const {
 void TerminalRenderer::start_view(const View& view, std::string& out) {
     set_region(view.region_bottom, out);
     out.append(modes_.set(TerminalMode::default_attributes))
-        .append(modes_.capabilities()[Capability::clear_screen])
+        .append(modes_.sequence(Capability::clear_screen))
         .append(modes_.set(TerminalMode::cursor_hidden));
     for (auto& row : shown_) row.fill(blank);
     shown_shape_ = CursorShape::hidden;
@@ -238,7 +238,7 @@ void TerminalRenderer::shift(const View& view, std::uint64_t scrolls, std::strin
     if (!whole && moved >= view.text_rows) return;
     const int lines = static_cast<int>(std::min<std::int64_t>(moved, view.text_rows));
     append_cursor_to(whole ? terminal_rows() : view.region_bottom, 1, out);
-    for (int i = 0; i < lines; ++i) out.append(modes_.capabilities()[Capability::scroll_forward]);
+    for (int i = 0; i < lines; ++i) out.append(modes_.sequence(Capability::scroll_forward));
     const int rows = whole ? std::min(terminal_rows(), screen_rows) : view.region_bottom;
     std::move(shown_.begin() + lines, shown_.begin() + rows, shown_.begin());
     std::for_each(shown_.begin() + rows - lines, shown_.begin() + rows, [](auto& row) { row.fill(blank); });
@@ -290,7 +290,7 @@ void TerminalRenderer::append_notice(int columns, int rows, std::string& out) {
     known_ = false;  // when it grows again, everything is drawn afresh
     out.append(modes_.reset(TerminalMode::scroll_region))
         .append(modes_.set(TerminalMode::default_attributes))
-        .append(modes_.capabilities()[Capability::clear_screen])
+        .append(modes_.sequence(Capability::clear_screen))
         .append(modes_.set(TerminalMode::cursor_hidden));
     const NoticeLines lines = too_small_notice(columns, rows);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -325,7 +325,7 @@ void TerminalRenderer::append_restore(const Screen& screen, std::string& out) co
     if (screen_fits()) {
         append_cursor_to(screen.cursor_row() - view_of(screen).top + 1, screen.cursor_column(), out);
     } else {
-        out.append(modes_.capabilities()[Capability::clear_screen]);
+        out.append(modes_.sequence(Capability::clear_screen));
         append_screen_text(screen, out);
     }
     modes_.append_giving_back(ModeGroup::cursor, out);
