@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <vector>
+#ifndef CALCOLA_NO_THREADS
+#include <thread>
+#endif
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
@@ -141,6 +143,17 @@ void run_stages_alone(const SpigotPlan& plan) {
     for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours);
 }
 
+#ifdef CALCOLA_NO_THREADS
+
+// Built for a target without threads (the web page, whose host offers one
+// core): the stages run one after the other on the calling thread.
+template <LaneKernel Kernel>
+void run_stages_in_threads(const SpigotPlan& plan, unsigned) {
+    run_stages_alone<Kernel>(plan);
+}
+
+#else
+
 // The stages in flight on several threads: each worker claims the next
 // stage as soon as it is free, so a thread that starts late or is held up
 // only takes fewer stages. Stage s waits for stage s − 1, which was claimed
@@ -210,6 +223,8 @@ void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count) {
     }
     run_worker<Kernel>(board, 1);
 }
+
+#endif  // CALCOLA_NO_THREADS
 
 template <LaneKernel Kernel>
 void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
