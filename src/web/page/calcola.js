@@ -47,8 +47,8 @@
         if (shape === "hidden") return;
         const height = shape === "block" ? lineHeight / 2 : lineHeight / 8;
         cursor.style.left = `${column - 1}ch`;
-        cursor.style.top = `${row * lineHeight - height}em`;
-        cursor.style.height = `${height}em`;
+        cursor.style.top = `${(row * lineHeight - height).toFixed(3)}em`;
+        cursor.style.height = `${height.toFixed(3)}em`;
     }
 
     let audio = null;
