@@ -81,6 +81,7 @@
             this.waiting = null;    // "key" or "time" while the module is suspended
             this.rewinding = false;
             this.timer = null;
+            this.warmedUp = false;  // the kernel run once ahead of the program's need
         }
 
         imports() {
@@ -124,6 +125,10 @@
             }
             this.exports.asyncify_stop_unwind();
             page.dataset.state = this.waiting === "key" ? "waiting" : "pausing";
+            if (!this.warmedUp) {
+                this.warmedUp = true;
+                setTimeout(() => this.exports.calcola_warm_up(), 0);
+            }
         }
 
         // A wait of the module: unwinds it, or, as it is rewound, returns.

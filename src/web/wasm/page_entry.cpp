@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 #include "calculator/calculator.hpp"
+#include "calculator/evaluation/fast_spigot.hpp"
+#include "calculator/sizing.hpp"
 #include "web/web_host.hpp"
 
 #define CALCOLA_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -39,6 +43,23 @@ calcola::WebHost& web_host() {
 // rewinds it through this same call) and never at its end, which is the
 // host's end.
 CALCOLA_EXPORT(calcola_run) int calcola_run() { return calcola::run_program(web_host()); }
+
+// Runs the evaluation a few times on an array of its own, so that the
+// browser compiles its kernel into optimized code (engines start a module on
+// quickly compiled code and optimize what runs often) before the program
+// asks for it. The script calls it once, while the program waits for its
+// first entry; it takes some tens of milliseconds.
+CALCOLA_EXPORT(calcola_warm_up) void calcola_warm_up() {
+    constexpr double requested = 10000;
+    constexpr int runs = 4;
+    const int terms = static_cast<int>(calcola::term_count(requested));
+    const int groups = static_cast<int>(calcola::group_count(requested));
+    std::vector<double> digits(static_cast<std::size_t>(groups) + 2);
+    for (int run = 0; run < runs; ++run) {
+        digits[1] = 1;
+        calcola::evaluate_e(digits, terms, groups, calcola::ProcessorCores{1, 1});
+    }
+}
 
 // Where the script writes the key and the code of a key press.
 CALCOLA_EXPORT(calcola_key_texts) char* calcola_key_texts() { return key_texts; }
