@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 # without either, the prefix the build was configured with, /usr/local).
 PREFIX ?= $(CMAKE_INSTALL_PREFIX)
 
-.PHONY: all build run test web bench fuzz test-sanitize install uninstall package format clean
+.PHONY: all build run test web web-bench bench fuzz test-sanitize install uninstall package format clean
 
 all: build
 
@@ -70,6 +70,13 @@ $(WEB_DIR)/build.ninja:
 
 web: $(WEB_DIR)/build.ninja
 	cmake --build $(WEB_DIR) -j $(JOBS)
+
+# The one-thread evaluation of 49999 in the page (headless Chromium) against
+# the native one, the same timing code on both sides.
+web-bench: $(BUILD_DIR)/build.ninja web
+	@$(call require_browser_tools,web-bench)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target evaluation_timing
+	/usr/bin/python3 bench/web/compare.py $(BUILD_DIR)/bench/web/evaluation_timing $(WEB_DIR)/bench/web/evaluation.html
 
 # Straight and fast evaluation side by side, then the whole program timed.
 bench:

@@ -357,6 +357,19 @@ class BrowserPage(unittest.TestCase):
             server.shutdown()
             server.server_close()
 
+    def test_the_pages_evaluation_leaves_the_straight_evaluations_digits(self):
+        # Every request up to 400, then a sample to 3000, and the term counts
+        # around the first and second stage edges (640 and 1280 pairs of
+        # passes), the largest requests and a fractional one.
+        requests = (list(range(-13, 401)) + list(range(401, 3001, 23)) + list(range(3400, 3431)) +
+                    list(range(7595, 7621)) + [10000, 49999, 49999.5, 2.5])
+        evaluation = PAGE.parent / "bench" / "web" / "evaluation.html"
+        self.assertTrue(evaluation.exists(), f"{evaluation} is built with the page")
+        self.browser.get(evaluation.as_uri() + "?check=" + ",".join(map(str, requests)))
+        result = lambda: self.browser.find_element("id", "result").text
+        self.wait_for(lambda: result() != "running", "the check", timeout=120)
+        self.assertEqual(result(), f"exact: {len(requests)}")
+
     def test_nothing_fetched_from_elsewhere(self):
         self.open()
         resources = self.browser.execute_script(

@@ -234,7 +234,9 @@
         event.preventDefault();
     });
 
-    // The grid keeps its 80 x 25 cells and is scaled to the window as a whole.
+    // The grid keeps its 80 x 25 cells and is scaled to the window as a whole,
+    // with its margin (a character's width on each side, 0.4 of a row's
+    // height above and below).
     function fitToWindow() {
         const probe = document.createElement("span");
         probe.textContent = "0".repeat(columns);
@@ -245,8 +247,8 @@
         const widthAt100 = probe.getBoundingClientRect().width;
         probe.remove();
         const footer = document.getElementById("footer").getBoundingClientRect().height;
-        const byWidth = (window.innerWidth * 0.98 * 100) / widthAt100;
-        const byHeight = (window.innerHeight - footer) * 0.98 / (rows * lineHeight);
+        const byWidth = (window.innerWidth * 0.98 * 100) / (widthAt100 * (columns + 2) / columns);
+        const byHeight = (window.innerHeight - footer) * 0.98 / (rows * lineHeight + 0.8);
         display.style.fontSize = `${Math.max(4, Math.min(byWidth, byHeight))}px`;
     }
 
