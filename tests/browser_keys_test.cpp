@@ -40,11 +40,11 @@ TEST(BrowserKeys, CharactersAreTheirCodePageBytes) {
         {"A", "KeyA", shift, chr('A')},
         {" ", "Space", 0, chr(' ')},
         {"7", "Numpad7", 0, chr('7')},
-        {"\u00e9", "Digit2", 0, chr(0x82)},        // é on an Italian or French keyboard
-        {"\u00b0", "Quote", shift, chr(0xF8)},     // the degree sign
-        {"\u03b2", "KeyB", 0, chr(0xE1)},          // Greek beta, the code page's sharp s
+        {"\u00e9", "Digit2", 0, chr(0x82)},                            // é on an Italian or French keyboard
+        {"\u00b0", "Quote", shift, chr(0xF8)},                         // the degree sign
+        {"\u03b2", "KeyB", 0, chr(0xE1)},                              // Greek beta, the code page's sharp s
         {"\u20ac", "KeyE", alt_graph, KeyEvent::foreign_character()},  // the euro: not in the code page
-        {"@", "KeyQ", ctrl | alt | alt_graph, chr('@')},  // AltGr reported as Ctrl and Alt too
+        {"@", "KeyQ", ctrl | alt | alt_graph, chr('@')},               // AltGr reported as Ctrl and Alt too
         {"\U0001F600", "", 0, KeyEvent::foreign_character()},
     });
 }
@@ -140,9 +140,9 @@ TEST(BrowserKeys, PressesWithoutAnEvent) {
         {"CapsLock", "CapsLock", 0, no_event},
         {"Dead", "BracketLeft", 0, no_event},
         {"Unidentified", "", 0, no_event},
-        {"a", "KeyA", meta, no_event},          // the system's own
+        {"a", "KeyA", meta, no_event},  // the system's own
         {"a", "KeyA", ctrl | alt, no_event},
-        {"F1", "F1", ctrl | shift, no_event},   // two modifiers
+        {"F1", "F1", ctrl | shift, no_event},  // two modifiers
         {"ArrowLeft", "ArrowLeft", shift, no_event},
         {"ArrowUp", "ArrowUp", ctrl, no_event},
         {"Insert", "Insert", shift, no_event},
@@ -167,8 +167,9 @@ TEST(BrowserKeys, EveryExtendedKeyIsReachable) {
     for (int code : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83}) expected.insert(code);
     for (int code = 115; code <= 119; ++code) expected.insert(code);
 
-    std::vector<std::string> keys = {"Tab", "Home", "End", "PageUp", "PageDown", "ArrowUp", "ArrowDown",
-                                     "ArrowLeft", "ArrowRight", "Insert", "Delete", "PrintScreen", "-", "="};
+    std::vector<std::string> keys = {"Tab",     "Home",        "End",       "PageUp",     "PageDown",
+                                     "ArrowUp", "ArrowDown",   "ArrowLeft", "ArrowRight", "Insert",
+                                     "Delete",  "PrintScreen", "-",         "="};
     for (int f = 1; f <= 12; ++f) keys.push_back("F" + std::to_string(f));
     for (char c = 'a'; c <= 'z'; ++c) keys.push_back(std::string(1, c));
     for (char c = '0'; c <= '9'; ++c) keys.push_back(std::string(1, c));

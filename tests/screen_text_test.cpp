@@ -29,7 +29,7 @@ std::size_t code_points(const std::string& utf8) {
 TEST(ScreenText, TwentyFiveRowsOfEightyGlyphs) {
     Screen screen;
     screen.set_cell(1, 1, 'N');
-    screen.set_cell(1, 2, 0xF8);   // the degree sign
+    screen.set_cell(1, 2, 0xF8);    // the degree sign
     screen.set_cell(25, 80, 0xDB);  // a full block in the last cell
     screen.set_cell(12, 40, 0);     // the byte 0 shows blank
     std::string text;

@@ -7,7 +7,7 @@
 extern "C" __attribute__((import_module("calcola_bench"), import_name("now"))) double calcola_bench_now();
 
 extern "C" __attribute__((export_name("calcola_bench_evaluation"))) double calcola_bench_evaluation(int requested,
-                                                                                                  int repetitions) {
+                                                                                                    int repetitions) {
     return calcola::median_evaluation_ms(requested, repetitions, calcola_bench_now);
 }
 

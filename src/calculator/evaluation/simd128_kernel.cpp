@@ -23,11 +23,10 @@
 
 #if defined(__wasm_simd128__)
 
-#include <wasm_simd128.h>
-
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <wasm_simd128.h>
 
 #define CALCOLA_SIMD128_INLINE __attribute__((always_inline)) inline
 
@@ -59,7 +58,6 @@ double reciprocal_rounded_up(double divisor) {
     if (std::fma(nearest, divisor, -1.0) < 0) return std::nextafter(nearest, std::numeric_limits<double>::infinity());
     return nearest;
 }
-
 
 void start_lanes(Lanes& lanes, const PassBlock& block) {
     for (int v = 0; v < vector_count; ++v) {
@@ -172,8 +170,7 @@ int run_lanes(Lanes& state, const PassBlock& block, int readable) {
     }
     // Pass 0 starts on group 0 at step 0; every other lane gets its first
     // dividend from the lane before it.
-    if (state.steps_run == 0 && end > 0)
-        dividend[0] = next_dividend(lanes.carry[0], wasm_f64x2_make(groups[0], 0.0));
+    if (state.steps_run == 0 && end > 0) dividend[0] = next_dividend(lanes.carry[0], wasm_f64x2_make(groups[0], 0.0));
     // Every lane is busy from the step at which the last lane starts until
     // the step before the first lane takes the last group; that last step
     // runs with the masks, so that it keeps the first lane's final remainder.

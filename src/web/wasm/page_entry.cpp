@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <vector>
 
 #include "calculator/calculator.hpp"
@@ -68,7 +67,8 @@ CALCOLA_EXPORT(calcola_key_text_room) std::size_t calcola_key_text_room() { retu
 // A key press whose texts the script has just written (their lengths in
 // bytes) with the modifier bits of key_modifier: 1 when it is a key of the
 // run time, which the browser must then not act on.
-CALCOLA_EXPORT(calcola_key_down) int calcola_key_down(std::size_t key_length, std::size_t code_length, unsigned modifiers) {
+CALCOLA_EXPORT(calcola_key_down)
+int calcola_key_down(std::size_t key_length, std::size_t code_length, unsigned modifiers) {
     if (key_length > key_text_room || code_length > key_text_room) return 0;
     const calcola::BrowserKey key{{key_texts, key_length}, {key_texts + key_text_room, code_length}, modifiers};
     return web_host().press(key) ? 1 : 0;
@@ -77,7 +77,7 @@ CALCOLA_EXPORT(calcola_key_down) int calcola_key_down(std::size_t key_length, st
 // The Asyncify data, set up for one unwind.
 CALCOLA_EXPORT(calcola_asyncify_data) AsyncifyData* calcola_asyncify_data() {
     asyncify_data.next = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(asyncify_data.stack));
-    asyncify_data.end = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(asyncify_data.stack) +
-                                                   sizeof asyncify_data.stack);
+    asyncify_data.end =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(asyncify_data.stack) + sizeof asyncify_data.stack);
     return &asyncify_data;
 }
