@@ -8,8 +8,8 @@
 
 #include "calculator/calculator.hpp"
 #include "console/runtime.hpp"
-#include "host/scripted_host.hpp"
 #include "key_script.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace calcola {
 namespace {
