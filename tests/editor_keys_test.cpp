@@ -56,6 +56,12 @@ struct KeyRow {
     EditorBinding binding;
 };
 
+std::string numbered(const char* name, int number) {
+    std::string text = name;
+    text += std::to_string(number);
+    return text;
+}
+
 KeyEvent character(std::uint8_t code) { return KeyEvent::character(code); }
 KeyEvent extended(std::uint8_t code) { return KeyEvent::extended(code); }
 
@@ -113,10 +119,10 @@ std::vector<KeyRow> key_table() {
     }
     for (int n = 0; n < 10; ++n) {
         const auto offset = static_cast<std::uint8_t>(n);
-        rows.push_back({"F" + std::to_string(n + 1), extended(key_code::f1 + offset), nothing});
-        rows.push_back({"Shift+F" + std::to_string(n + 1), extended(key_code::shift_f1 + offset), bell});
-        rows.push_back({"Ctrl+F" + std::to_string(n + 1), extended(key_code::ctrl_f1 + offset), bell});
-        rows.push_back({"Alt+F" + std::to_string(n + 1), extended(key_code::alt_f1 + offset), bell});
+        rows.push_back({numbered("F", n + 1), extended(key_code::f1 + offset), nothing});
+        rows.push_back({numbered("Shift+F", n + 1), extended(key_code::shift_f1 + offset), bell});
+        rows.push_back({numbered("Ctrl+F", n + 1), extended(key_code::ctrl_f1 + offset), bell});
+        rows.push_back({numbered("Alt+F", n + 1), extended(key_code::alt_f1 + offset), bell});
         rows.push_back({"Alt+digit", extended(key_code::alt_1 + offset), bell});
         rows.push_back({"Alt+Q row", extended(key_code::alt_q + offset), bell});
     }
