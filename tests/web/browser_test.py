@@ -284,6 +284,16 @@ class BrowserPage(unittest.TestCase):
                 self.type(" ")
                 self.wait_for_end()
 
+    def test_ctrl_c_with_text_selected_copies_instead(self):
+        self.open()
+        self.type("12")
+        self.browser.execute_script("window.getSelection().selectAllChildren(document.getElementById('screen'))")
+        self.chord(Keys.CONTROL, "c")
+        self.browser.execute_script("window.getSelection().removeAllRanges()")
+        self.type("3")
+        self.wait_for(lambda: self.screen()[3].rstrip() == PROMPT + "123", "the entry going on")
+        self.assertEqual(self.state(), "waiting")
+
     def test_error_report_of_minus_20(self):
         self.open()
         self.type("-20", Keys.ENTER)

@@ -219,7 +219,8 @@
     document.addEventListener("keydown", (event) => {
         if (run === null || event.isComposing) return;
         // Ctrl+C copies what is selected; without a selection it is the key.
-        if (event.ctrlKey && !event.altKey && event.code === "KeyC" && textSelected()) return;
+        const copyKey = event.key === "c" || event.key === "C" || event.code === "KeyC";
+        if (event.ctrlKey && !event.altKey && copyKey && textSelected()) return;
         if (run.press(event.key, event.code, modifiersOf(event))) event.preventDefault();
     });
 
