@@ -542,6 +542,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Screen screen;
     int renders = 0;
     bool fits = true;
+    int columns = 0;  // unknown at first
+    int rows = 0;
     const auto render = [&] {
         std::string bytes;
         renderer.render(screen, bytes);
@@ -596,8 +598,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             {20, 5},  {80, 20},  {80, 2},  {80, 1},  {80, 5}};
                 const auto& new_size = sizes[input.ConsumeIntegralInRange(0, 9)];
                 renderer.set_terminal_size(new_size[0], new_size[1]);
-                fits = new_size[0] >= screen_width;
-                terminal.resize(fits ? new_size[1] : screen_rows);
+                // A terminal told its own size again (a SIGWINCH without a
+                // change) keeps what it shows.
+                if (new_size[0] == columns && new_size[1] == rows) break;
+                columns = new_size[0];
+                rows = new_size[1];
+                fits = columns >= screen_width;
+                terminal.resize(fits ? rows : screen_rows);
                 break;
             }
             case 8:

@@ -188,6 +188,16 @@ TEST_F(Renderer, CursorShapeFollowsTheModel) {
     EXPECT_EQ(render(), "\x1b[?25l");
 }
 
+TEST_F(Renderer, TheSameSizeAgainChangesNothing) {
+    renderer.set_terminal_size(80, 25);
+    write("hello");
+    render();
+    renderer.set_terminal_size(80, 25);  // a SIGWINCH without a change
+    EXPECT_EQ(render(), "");
+    renderer.set_terminal_size(100, 25);
+    EXPECT_NE(render().find("\x1b[2J"), std::string::npos) << "a new size: drawn afresh";
+}
+
 TEST_F(Renderer, TerminalTakenAgainIsRedrawnWhole) {
     write("hello");
     render();

@@ -142,6 +142,7 @@ void TerminalRenderer::start(std::string& out) {
 }
 
 void TerminalRenderer::set_terminal_size(int columns, int rows) {
+    if (columns == columns_ && rows == rows_) return;
     columns_ = columns;
     rows_ = rows;
     known_ = false;

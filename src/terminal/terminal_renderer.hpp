@@ -40,8 +40,9 @@ class TerminalRenderer {
     // the run (terminal_modes.hpp). The next render draws everything afresh.
     void start(std::string& out);
     // The terminal's size in cells, 0 where unknown (a screen of 80 x 25 is
-    // then taken to fit, and the text window scrolls as a region). The
-    // terminal may have reflowed: the next render draws everything afresh.
+    // then taken to fit, and the text window scrolls as a region). A new
+    // size may have reflowed the terminal: the next render draws everything
+    // afresh. The same size again changes nothing.
     void set_terminal_size(int columns, int rows);
     bool screen_fits() const;
     // Appends the bytes that make the terminal show `screen`, or the notice
