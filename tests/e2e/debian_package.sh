@@ -12,6 +12,7 @@
 # The build tree is the directory of the program given.
 set -u
 source "$(dirname "$0")/script_setup.bash"
+[ -f "$(dirname "$program")/CMakeCache.txt" ] || { echo "SKIP: $program is not in a build tree"; exit 77; }
 use_build_tree
 
 version=$(sed -n 's/^project(calcola VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
@@ -38,7 +39,7 @@ check "NEWS begins with the project version" grep -q "^calcola $version " <(head
 check "Architecture: the machine's" [ "$(field Architecture)" = "$architecture" ]
 depends=$(field Depends)
 for library in libc6 libtinfo6 libstdc++6; do
-    check "Depends: $library, read off the binary" grep -q -E "(^|, )$library \(>= [0-9.]+\)" <<<"$depends"
+    check "Depends: $library, read off the binary" grep -q -E "(^|, )${library//+/\\+} \(>= [0-9.]+\)" <<<"$depends"
 done
 
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort > "$work/files"

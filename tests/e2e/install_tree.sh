@@ -9,6 +9,7 @@
 # The build tree is the directory of the program given.
 set -u
 source "$(dirname "$0")/script_setup.bash"
+[ -f "$(dirname "$program")/CMakeCache.txt" ] || { echo "SKIP: $program is not in a build tree"; exit 77; }
 use_build_tree
 files_under() { (cd "$1" && find . -type f | sort); }
 front_door() {
