@@ -10,10 +10,11 @@
 # to start them.
 set -u
 source "$(dirname "$0")/script_setup.bash"
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-step=$source_dir/tools/install_prerequisites.sh
 command -v dpkg-query > /dev/null || { echo "SKIP: no dpkg here"; exit 77; }
+# A copy that the user nobody can read wherever the source tree is.
 chmod 755 "$work"
+step=$work/install_prerequisites.sh
+cp "$(dirname "$0")/../../tools/install_prerequisites.sh" "$step"
 
 table() { printf '%s\n' '# target package what for' "$@" > "$work/table"; }
 run_step() { PREREQUISITES_TABLE=$work/table "$@" < /dev/null > "$work/out" 2> "$work/err"; }
@@ -41,14 +42,16 @@ lists_dir=$(apt-config shell d Dir::State::lists/d | sed "s/^d='\(.*\)'$/\1/")
 
 table "build bash the shell" "build calcola-no-such-package a missing one" "test calcola-also-missing another"
 packages="calcola-also-missing calcola-no-such-package"  # sorted
-# case: PATH SUDO_OR_SU APT_CONFIG UPDATE_FIRST
-for case in "$PATH sudo - no" "$no_sudo su - no" "$PATH sudo $work/apt.conf yes"; do
+# A case: PATH SUDO_OR_SU APT_CONFIG UPDATE_FIRST; without sudo on the
+# machine, su for each.
+cases=("$no_sudo su - no" "$no_sudo su $work/apt.conf yes")
+if command -v sudo > /dev/null; then cases+=("$PATH sudo - no" "$PATH sudo $work/apt.conf yes"); fi
+for case in "${cases[@]}"; do
     read -r path with apt_config update_first <<<"$case"
     if [ "$update_first" = no ] && ! compgen -G "${lists_dir%/}/*Packages*" > /dev/null; then
         echo "SKIP $case: this machine has no package lists"
         continue
     fi
-    [ "$with" = su ] || command -v sudo > /dev/null || continue
     expected="apt-get install -y $packages"
     [ "$update_first" = no ] || expected="apt-get update && $expected"
     case $with in
