@@ -4,7 +4,8 @@
 # and mandoc's stricter check where it is installed), names the version that
 # the program tells and the date of SOURCE_DATE_EPOCH or else of
 # debian/changelog's newest entry, has the sections a reader looks for, and
-# fits an 80-column terminal; the English page names the files and the
+# fits an 80-column terminal (a configure with SOURCE_DATE_EPOCH set dates
+# the pages with it); the English page names the files and the
 # environment that the program reads; the twins name the same options,
 # signals, error addresses, variables and files.
 #
@@ -54,6 +55,17 @@ for language in english italian; do
     check "$language: the page's date is $expected_date" grep -q "^\.TH CALCOLA 1 $expected_date " "$source_file"
     check "$language: no rendered line beyond 80 columns" [ "$(LC_ALL=C.UTF-8 wc -L < "$work/$language.txt")" -le 80 ]
 done
+
+# SOURCE_DATE_EPOCH, where set, dates the pages: the source configured in a
+# scratch tree with one.
+if [ -f "$program_dir/CMakeCache.txt" ]; then
+    SOURCE_DATE_EPOCH=86400 cmake -S "$source_dir" -B "$work/configured" -G Ninja -DBUILD_TESTING=OFF \
+        > "$work/configure.log" 2>&1
+    for configured in "$work/configured/calcola.1" "$work/configured/it/calcola.1"; do
+        check "SOURCE_DATE_EPOCH=86400 dates ${configured#"$work/configured/"} 1970-01-02" \
+            grep -q '^\.TH CALCOLA 1 1970-01-02 ' "$configured"
+    done
+fi
 
 sections() { grep -E '^[A-Z][A-Z ]+$' "$1"; }
 printf '%s\n' NAME SYNOPSIS DESCRIPTION OPTIONS "THE DIALOGUE" KEYS "REDIRECTED STREAMS" "SCREEN AND TERMINAL" \
