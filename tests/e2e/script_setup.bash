@@ -75,26 +75,36 @@ wait_until() {
     done
 }
 
-# process_state PID: R, S, T, Z..., nothing once the process is gone.
-process_state() { [ -n "$1" ] && sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$1/status" 2> /dev/null; }
-
-process_sleeps() { [ "$(process_state "$1")" = S ]; }
-process_stopped() { [ "$(process_state "$1")" = T ]; }
-
-# process_gone PID: no such process, or one that has ended and not been
-# reaped yet.
-process_gone() {
-    local state
-    state=$(process_state "$1")
-    [ -z "$state" ] || [ "$state" = Z ]
+# read_status PID: from /proc, without starting a process of its own, the
+# state of the process in $status_state (R, S, T, Z..., empty once it is
+# gone) and in $status_pending whether a signal sent to it has not been
+# taken yet (yes or no).
+read_status() {
+    status_state=
+    status_pending=no
+    local key value
+    while read -r key value; do
+        case $key in
+            State:) status_state=${value:0:1} ;;
+            SigPnd: | ShdPnd:) [[ $value == *[1-9a-f]* ]] && status_pending=yes ;;
+        esac
+    done 2> /dev/null < "/proc/$1/status"
+    return 0
 }
 
-# signal_pending PID: a signal has been sent to the process that it has not
-# taken yet.
-signal_pending() { grep -q -E '^(SigPnd|ShdPnd):[[:space:]]*0*[1-9a-f]' "/proc/$1/status" 2> /dev/null; }
+process_state() { read_status "$1"; echo "$status_state"; }
+process_sleeps() { read_status "$1"; [ "$status_state" = S ]; }
+process_stopped() { read_status "$1"; [ "$status_state" = T ]; }
+# No such process, or one that has ended and not been reaped yet.
+process_gone() { read_status "$1"; [ -z "$status_state" ] || [ "$status_state" = Z ]; }
+signal_pending() { read_status "$1"; [ $status_pending = yes ]; }
 
 # bytes_read PID: what the process has read so far, from every descriptor.
-bytes_read() { sed -n 's/^rchar: //p' "/proc/$1/io" 2> /dev/null; }
+bytes_read() {
+    local key value
+    while read -r key value; do [ "$key" = rchar: ] && echo "$value"; done 2> /dev/null < "/proc/$1/io"
+    return 0
+}
 
 # waits_for_input PID: the process sleeps in poll(), which is where the
 # program waits for a key or for input (the pause before its key prompt
@@ -103,11 +113,12 @@ bytes_read() { sed -n 's/^rchar: //p' "/proc/$1/io" 2> /dev/null; }
 # handler writes to a pipe in that poll, which would not sleep before the
 # program had read the pipe.
 waits_for_input() {
-    process_sleeps "$1" || return 1
-    local wchan
-    wchan=$(cat "/proc/$1/wchan" 2> /dev/null)
+    read_status "$1"
+    [ "$status_state" = S ] && [ $status_pending = no ] || return 1
+    local wchan=0
+    read -r wchan 2> /dev/null < "/proc/$1/wchan"  # (no line end: read is false, wchan set)
     if [ "${wchan:-0}" = 0 ]; then kernel_shows_wchan || return 1; fi
-    [[ $wchan == *poll* ]] && ! signal_pending "$1"
+    [[ $wchan == *poll* ]]
 }
 
 # A process that has just woken shows no wchan; one of ours that is surely
@@ -118,7 +129,7 @@ kernel_shows_wchan() {
     [ -n "${wchan_shown:-}" ] && return 0
     sleep 60 &
     local sleeper=$! wchan=0
-    wait_until 5 process_sleeps "$sleeper" && wchan=$(cat "/proc/$sleeper/wchan" 2> /dev/null)
+    wait_until 5 process_sleeps "$sleeper" && read -r wchan 2> /dev/null < "/proc/$sleeper/wchan"
     kill "$sleeper"
     wait "$sleeper" 2> /dev/null
     if [ "${wchan:-0}" = 0 ]; then

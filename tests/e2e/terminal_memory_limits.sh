@@ -30,7 +30,8 @@ while [ \$limit -le 40000 ] && { [ \$reached -eq 0 ] || [ \$limit -le \$((reache
     printf '%s' "\$marker"
     until capture_holds "\$marker" 0; do sleep 0.005; done
     rm -f "$work/run.pid" "$work/run.prompt"
-    end_at_prompt "\$(stat -c %s "$work/raw")" &
+    start=\$(stat -c %s "$work/raw")  # here: a job's arguments are expanded in the job
+    end_at_prompt "\$start" &
     watcher=\$!
     # A run that neither reaches its prompt nor ends is ended all the same.
     timeout --foreground -s TERM 20 \\
