@@ -108,7 +108,8 @@ bytes_read() {
 
 # waits_for_input PID: the process sleeps in poll(), which is where the
 # program waits for a key or for input (the pause before its key prompt
-# sleeps elsewhere), and no signal sent to it is left to take. Right after a
+# sleeps elsewhere, and a write to a terminal that is behind blocks in the
+# write), and no signal sent to it is left to take. Right after a
 # signal this says that the program has taken it and is waiting again: its
 # handler writes to a pipe in that poll, which would not sleep before the
 # program had read the pipe.
