@@ -30,7 +30,9 @@ while [ \$limit -le 40000 ] && { [ \$reached -eq 0 ] || [ \$limit -le \$((reache
     printf '%s' "\$marker"
     until capture_holds "\$marker" 0; do sleep 0.005; done
     rm -f "$work/run.pid" "$work/run.prompt"
-    start=\$(stat -c %s "$work/raw")  # here: a job's arguments are expanded in the job
+    # Taken here, not in the watcher's arguments: those are expanded in the
+    # job itself, which may start only after the program has drawn its prompt.
+    start=\$(stat -c %s "$work/raw")
     end_at_prompt "\$start" &
     watcher=\$!
     # A run that neither reaches its prompt nor ends is ended all the same.
