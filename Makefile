@@ -3,6 +3,7 @@
 # (tools/prerequisites.txt, one row per package); INSTALL_PREREQUISITES=no
 # leaves that out.
 BUILD_DIR ?= build
+WEB_DIR ?= build-web
 SANITIZE_DIR ?= build-sanitize
 PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
@@ -15,7 +16,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= $(CMAKE_INSTALL_PREFIX)
 INSTALL_PREREQUISITES ?= yes
 
-.PHONY: all build run test check bench fuzz test-sanitize install uninstall package format clean
+.PHONY: all build run test check web web-bench bench fuzz test-sanitize install uninstall package format clean
 
 all: build
 
@@ -23,14 +24,11 @@ all: build
 # installed where missing, or one line saying what to type.
 prerequisites = $(if $(filter yes,$(INSTALL_PREREQUISITES)),tools/install_prerequisites.sh $(1) $(2),true)
 
-# $(call configure,DIRECTORY,CMAKE ARGUMENTS): configures DIRECTORY when it
-# is not configured yet, and again whenever a Debian package has been
-# installed or removed since (dpkg's status file is then newer), so that a
-# library installed after the first configure is found. CMake leaves an
-# unchanged build.ninja untouched, hence the touch.
-dpkg_status = /var/lib/dpkg/status
-configure = if [ ! -f $(1)/build.ninja ] || [ $(dpkg_status) -nt $(1)/build.ninja ]; then \
-	echo "cmake -S . -B $(1) -G Ninja $(2)" && cmake -S . -B $(1) -G Ninja $(2) && touch $(1)/build.ninja; fi
+# $(call configure,DIRECTORY,CMAKE ARGUMENTS): configures DIRECTORY unless it
+# is configured already. While a library is missing, the build itself
+# configures again once a Debian package has been installed (CMakeLists.txt),
+# so that the library is found.
+configure = [ -f $(1)/build.ninja ] || { echo "cmake -S . -B $(1) -G Ninja $(2)" && cmake -S . -B $(1) -G Ninja $(2); }
 
 release = -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
@@ -43,12 +41,29 @@ run: build
 	@$(BUILD_DIR)/calcola
 
 # Every test of the build tree: the unit tests, then the end-to-end scripts
-# on the built program, its install and its Debian package.
+# on the built program, its install and its Debian package, and the web page
+# in headless Chromium.
 test:
-	@$(call prerequisites,test,build test package)
+	@$(call prerequisites,test,build test package web browser)
 	@$(call configure,$(BUILD_DIR),$(release))
+	$(MAKE) --no-print-directory web INSTALL_PREREQUISITES=no
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	CALCOLA_WEB_PAGE=$(abspath $(WEB_DIR))/calcola.html ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The program in a web page, one file that needs nothing beside it:
+# $(WEB_DIR)/calcola.html, to open from disk or to serve from any web server.
+web:
+	@$(call prerequisites,web,build web)
+	@$(call configure,$(WEB_DIR),-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/wasm32_wasi_toolchain.cmake))
+	cmake --build $(WEB_DIR) -j $(JOBS)
+
+# The one-thread evaluation of 49999 in the page (headless Chromium) against
+# the native one, the same timing code on both sides.
+web-bench: web
+	@$(call prerequisites,web-bench,build browser)
+	@$(call configure,$(BUILD_DIR),$(release))
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target evaluation_timing
+	/usr/bin/python3 bench/web/compare.py $(BUILD_DIR)/bench/web/evaluation_timing $(WEB_DIR)/bench/web/evaluation.html
 
 check: test
 

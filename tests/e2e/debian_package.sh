@@ -75,8 +75,7 @@ done
 
 printf '100\r' | "$calcola" > "$work/out"
 check "the packaged program answers a redirected request: status 0" [ $? -eq 0 ]
-sed -i 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$work/out"
-check "the packaged program writes the dialogue of 100" cmp -s "$work/out" "$expected_100"
+check "the packaged program writes the dialogue of 100" cmp -s <(mask_time "$work/out") "$expected_100"
 check "the packaged program tells its version" [ "$("$calcola" --version | head -n 1)" = "calcola $version" ]
 
 # Every package that make build and make test install is a build dependency
@@ -87,4 +86,4 @@ for package in $(awk '!/^#/ && ($1 == "build" || $1 == "test") { print $2 }' "$s
     check "Build-Depends: $package" grep -q -x -F "$package" <<<"$build_depends"
 done
 
-exit $((failures > 0))
+finish

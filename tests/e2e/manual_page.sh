@@ -104,4 +104,4 @@ comm -3 "$work/english.facts" "$work/italian.facts" | tr -d '\t' |
     grep -v -x -E -f <(cat "$work/english.sections" "$work/italian.sections" | tr ' ' '\n' | sort -u) > "$work/differ"
 check "the twins name the same options, signals, addresses, variables and files" no_output "$work/differ"
 
-exit $((failures > 0))
+finish

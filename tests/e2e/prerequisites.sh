@@ -26,7 +26,7 @@ check "installed packages: nothing said" eval '[ ! -s "$work/out" ] && [ ! -s "$
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP the cases of a missing package: they run as nobody, which needs root"
-    exit $((failures > 0))
+    finish
 fi
 as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/ PATH="$PATH")
 
@@ -70,4 +70,4 @@ for case in "${cases[@]}"; do
     check "$label: the line ends with the command: $expected" [ "${said##*; type: }" = "$expected" ]
 done
 
-exit $((failures > 0))
+finish
