@@ -21,8 +21,10 @@ INSTALL_PREREQUISITES ?= yes
 all: build
 
 # $(call prerequisites,TARGET,ROWS): the packages of those rows of the table,
-# installed where missing, or one line saying what to type.
-prerequisites = $(if $(filter yes,$(INSTALL_PREREQUISITES)),tools/install_prerequisites.sh $(1) $(2),true)
+# installed where missing, or one line saying what to type, for the target
+# that was asked for (make run, not the build it calls).
+prerequisites = $(if $(filter yes,$(INSTALL_PREREQUISITES)),\
+	tools/install_prerequisites.sh $(or $(firstword $(MAKECMDGOALS)),$(1)) $(2),true)
 
 # $(call configure,DIRECTORY,CMAKE ARGUMENTS): configures DIRECTORY unless it
 # is configured already. While a library is missing, the build itself
