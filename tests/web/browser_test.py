@@ -287,6 +287,8 @@ class BrowserPage(unittest.TestCase):
     def test_ctrl_c_with_text_selected_copies_instead(self):
         self.open()
         self.type("12")
+        # Shown first: a screen drawn anew replaces its text, and the selection with it.
+        self.wait_for(lambda: self.screen()[3].rstrip() == PROMPT + "12", "the entry shown")
         self.browser.execute_script("window.getSelection().selectAllChildren(document.getElementById('screen'))")
         self.chord(Keys.CONTROL, "c")
         self.browser.execute_script("window.getSelection().removeAllRanges()")
