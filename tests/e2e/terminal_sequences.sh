@@ -20,7 +20,12 @@ keys_for_100() {
 # The cursor-shape sequences (DECSCUSR) in a file, one a line.
 shapes() { LC_ALL=C grep -a -o $'\e\\[[0-9]* q' "$1" | cat -v; }
 
-for terminal in xterm xterm-256color tmux-256color screen; do
+# A build without the terminfo library knows no entry: every terminal gets
+# the plain forms, as an unknown one does below.
+with_terminfo=
+{ ldd "$program" 2> /dev/null | grep -q libtinfo || grep -a -q TERMINFO_DIRS "$program"; } && with_terminfo=yes
+[ -n "$with_terminfo" ] || echo "skipped: the entries' own sequences, in a build without the terminfo library"
+for terminal in ${with_terminfo:+xterm xterm-256color tmux-256color screen}; do
     if ! infocmp "$terminal" > /dev/null 2>&1; then
         echo "skipped: no terminfo entry for $terminal here"
         continue
