@@ -57,46 +57,58 @@ void PosixHost::take_terminal() {
     adopt_environment_locale();
     const TerminfoEntry entry(name);
     const TerminalCapabilities capabilities = terminfo_capabilities(name, entry);
-    GlyphTable glyphs = glyph_table_for_locale();
     const bool output_on_terminal = output_console_;
     const bool screen_drawn = output_on_terminal && capabilities.addresses_cursor;
     if (output_on_terminal && !screen_drawn) {
         output_console_ = false;  // the run time writes a stream of lines
-        output_glyphs_ = glyphs;
+        output_glyphs_ = glyph_table_for_locale();
     }
     if (!input_console_ && !screen_drawn) return;  // plain lines out, nothing read from the terminal
-    if (input_console_) {
-        KeyDecoder decoder(terminfo_key_sequences(entry), erase_character(STDIN_FILENO), character_set_is_utf8());
-        keyboard_.emplace(STDIN_FILENO, std::move(decoder), escape_delay_milliseconds(std::getenv("ESCDELAY")));
-    }
+    if (input_console_) open_keyboard(entry);
+    const int terminal_fd = open_terminal_output(output_on_terminal);
+    make_device(capabilities, screen_drawn);
 
-    int screen_fd = STDOUT_FILENO;
-    terminal_output_ = &standard_output_;
-    if (!output_on_terminal) {
-        opened_tty_fd_ = open_input_terminal_for_writing();
-        screen_fd = opened_tty_fd_ >= 0 ? opened_tty_fd_ : STDIN_FILENO;
-        tty_output_ = std::make_unique<OutputChannel>(screen_fd);
-        terminal_output_ = tty_output_.get();
-    }
-    std::size_t largest_output = 0;
-    if (screen_drawn) {
-        renderer_.emplace(std::move(glyphs), TerminalModes(capabilities, input_console_));
-        largest_output = renderer_->largest_output();
-    } else {
-        line_echo_.emplace(std::move(glyphs), TerminalModes(capabilities, input_console_, false));
-        largest_output = line_echo_->largest_output();
-    }
-    rendered_.reserve(largest_output);
-    emergency_.reserve(largest_output);
-
-    // What was typed before the terminal is taken was turned by its line
+    // What was typed before the terminal is taken went through its line
     // discipline; it is read as it was typed.
     const bool cr_read_as_lf = input_console_ && carriage_returns_read_as_line_feeds(STDIN_FILENO);
-    session_.emplace(input_console_ ? STDIN_FILENO : screen_fd, input_console_);
+    session_.emplace(input_console_ ? STDIN_FILENO : terminal_fd, input_console_);
     if (keyboard_) keyboard_->read_typed_ahead(bytes_waiting(STDIN_FILENO), cr_read_as_lf);
     follow_terminal_size();
     update_emergency_restore();
     send_start_sequences();
+}
+
+void PosixHost::open_keyboard(const TerminfoEntry& entry) {
+    KeyDecoder decoder(terminfo_key_sequences(entry), erase_character(STDIN_FILENO), character_set_is_utf8());
+    keyboard_.emplace(STDIN_FILENO, std::move(decoder), escape_delay_milliseconds(std::getenv("ESCDELAY")));
+}
+
+// Standard output where it is the terminal, else the terminal that standard
+// input is; its descriptor.
+int PosixHost::open_terminal_output(bool output_on_terminal) {
+    terminal_output_ = &standard_output_;
+    if (output_on_terminal) return STDOUT_FILENO;
+    opened_tty_fd_ = open_input_terminal_for_writing();
+    const int fd = opened_tty_fd_ >= 0 ? opened_tty_fd_ : STDIN_FILENO;
+    tty_output_ = std::make_unique<OutputChannel>(fd);
+    terminal_output_ = tty_output_.get();
+    return fd;
+}
+
+// The screen drawn where the output is a terminal that can place its
+// cursor, else the entries echoed on their line; room for the most either
+// sends at once is taken now.
+void PosixHost::make_device(const TerminalCapabilities& capabilities, bool screen_drawn) {
+    std::size_t largest_output = 0;
+    if (screen_drawn) {
+        renderer_.emplace(glyph_table_for_locale(), TerminalModes(capabilities, input_console_));
+        largest_output = renderer_->largest_output();
+    } else {
+        line_echo_.emplace(glyph_table_for_locale(), TerminalModes(capabilities, input_console_, false));
+        largest_output = line_echo_->largest_output();
+    }
+    rendered_.reserve(largest_output);
+    emergency_.reserve(largest_output);
 }
 
 // The terminal's modes for the run, at the start and again after a stop.

@@ -9,6 +9,7 @@
 #include "posix/keyboard_device.hpp"
 #include "posix/output_channel.hpp"
 #include "posix/terminal_session.hpp"
+#include "posix/terminfo_entry.hpp"
 #include "terminal/line_echo.hpp"
 #include "terminal/terminal_renderer.hpp"
 
@@ -49,6 +50,9 @@ class PosixHost : public Host {
   private:
     void hand_back();
     void take_terminal();
+    void open_keyboard(const TerminfoEntry& entry);
+    int open_terminal_output(bool output_on_terminal);
+    void make_device(const TerminalCapabilities& capabilities, bool screen_drawn);
     void flush_all();
     void handle_signal_events();
     void follow_terminal_size();
