@@ -78,6 +78,12 @@ void fast_one_thread(benchmark::State& state) {
     });
 }
 
+void fast_avx2_one_thread(benchmark::State& state) {
+    run(state, 1, [](std::vector<double>& digits, const Request& r) {
+        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::avx2_fma, this_machine);
+    });
+}
+
 void fast_portable(benchmark::State& state) {
     const Request& r = request_of(state);
     run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
@@ -114,6 +120,7 @@ void each_request(benchmark::internal::Benchmark* bench) {
 BENCHMARK(straight)->Apply(each_request);
 BENCHMARK(fast)->Apply(each_request)->UseRealTime();
 BENCHMARK(fast_one_thread)->Apply(each_request);
+BENCHMARK(fast_avx2_one_thread)->Apply(each_request);
 BENCHMARK(fast_portable)->Apply(each_request)->UseRealTime();
 BENCHMARK(fast_on_threads)->Apply(each_thread_count)->UseRealTime();
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
+#include "calculator/evaluation/avx512_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
@@ -59,11 +60,18 @@ std::vector<double> fast_digits(double n, unsigned thread_count, SpigotPath path
 std::vector<SpigotPath> paths_to_test() {
     std::vector<SpigotPath> paths{SpigotPath::portable};
     if (spigot_path_supported(SpigotPath::avx2_fma)) paths.push_back(SpigotPath::avx2_fma);
+    if (spigot_path_supported(SpigotPath::avx512)) paths.push_back(SpigotPath::avx512);
     return paths;
 }
 
 const char* path_name(SpigotPath path) {
-    return path == SpigotPath::avx2_fma ? "avx2_fma" : path == SpigotPath::portable ? "portable" : "automatic";
+    switch (path) {
+        case SpigotPath::avx2_fma: return "avx2_fma";
+        case SpigotPath::avx512: return "avx512";
+        case SpigotPath::portable: return "portable";
+        case SpigotPath::automatic: break;
+    }
+    return "automatic";
 }
 
 // One thread, two, and as many as the machine has.
@@ -275,6 +283,7 @@ void expect_kernel_divides_exactly() {
 TEST(FastSpigotKernels, QuotientsExactAtTheEdgeOfTheDomain) {
     expect_kernel_divides_exactly<PortableKernel>();
     if (avx2_fma_available()) expect_kernel_divides_exactly<Avx2FmaKernel>();
+    if (avx512_available()) expect_kernel_divides_exactly<Avx512Kernel>();
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
+#include "calculator/evaluation/avx512_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/pair_tables.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
@@ -225,15 +226,41 @@ void evaluate_with(std::span<double> digits, int term_count, int group_count, un
     if (term_count % 2 == 1) digits[1] = digits[1] + 1.0;  // the lone pass k = 1
 }
 
-bool vector_path_for(SpigotPath path) { return path != SpigotPath::portable && avx2_fma_available(); }
+// The kernel that runs a path on this processor: the widest it has for
+// `automatic`, the portable one for a path it lacks.
+enum class KernelChoice { portable, avx2_fma, avx512 };
+
+KernelChoice kernel_for(SpigotPath path) {
+    if ((path == SpigotPath::automatic || path == SpigotPath::avx512) && avx512_available())
+        return KernelChoice::avx512;
+    if ((path == SpigotPath::automatic || path == SpigotPath::avx2_fma) && avx2_fma_available())
+        return KernelChoice::avx2_fma;
+    return KernelChoice::portable;
+}
+
+int lane_count_of(KernelChoice kernel) {
+    switch (kernel) {
+        case KernelChoice::avx512: return Avx512Kernel::lane_count;
+        case KernelChoice::avx2_fma: return Avx2FmaKernel::lane_count;
+        case KernelChoice::portable: break;
+    }
+    return PortableKernel::lane_count;
+}
 
 }  // namespace
 
-bool spigot_path_supported(SpigotPath path) { return path != SpigotPath::avx2_fma || avx2_fma_available(); }
+bool spigot_path_supported(SpigotPath path) {
+    switch (path) {
+        case SpigotPath::avx2_fma: return avx2_fma_available();
+        case SpigotPath::avx512: return avx512_available();
+        case SpigotPath::automatic:
+        case SpigotPath::portable: break;
+    }
+    return true;
+}
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
-    const int lane_count =
-        vector_path_for(SpigotPath::automatic) ? Avx2FmaKernel::lane_count : PortableKernel::lane_count;
+    const int lane_count = lane_count_of(kernel_for(SpigotPath::automatic));
     return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
 }
 
@@ -245,11 +272,13 @@ void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, 
                      ProcessorCores cores) {
     // Without groups a pass only adds 1 to element 1: nothing to speed up.
     // Outside the exactness domain the reference is the answer.
-    const bool vector_path = vector_path_for(path);
+    const KernelChoice kernel = kernel_for(path);
     if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
-        (!vector_path && !doubles_rounded_as_doubles)) {
+        (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
         evaluate_e_straight(digits, term_count, group_count);
-    } else if (vector_path) {
+    } else if (kernel == KernelChoice::avx512) {
+        evaluate_with<Avx512Kernel>(digits, term_count, group_count, thread_count, cores);
+    } else if (kernel == KernelChoice::avx2_fma) {
         evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count, cores);
     } else {
         evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count, cores);

@@ -8,7 +8,7 @@ namespace calcola {
 
 // The instruction-set paths of the fast evaluation. `automatic` takes the
 // widest one that the processor running the program supports.
-enum class SpigotPath { automatic, portable, avx2_fma };
+enum class SpigotPath { automatic, portable, avx2_fma, avx512 };
 
 // Whether this processor can run `path` (`automatic` and `portable` always).
 bool spigot_path_supported(SpigotPath path);
