@@ -5,9 +5,9 @@
 #include <string>
 
 #include "calculator/calculator.hpp"
-#include "host/glyph_encoding.hpp"
-#include "host/scripted_host.hpp"
-#include "host/terminal_renderer.hpp"
+#include "posix/glyph_encoding.hpp"
+#include "scripted/scripted_host.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ class RenderingHost : public ScriptedHost {
     std::size_t terminal_bytes = 0;
 
   private:
-    TerminalRenderer renderer_{utf8_glyph_table(), cursor_shape_sequences("xterm-256color")};
+    TerminalRenderer renderer_{utf8_glyph_table(), TerminalModes("xterm-256color", true)};
 };
 
 // The characters the dialogue writes, counted on redirected output.

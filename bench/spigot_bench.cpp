@@ -12,7 +12,7 @@
 
 #include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
-#include "host/core_counts.hpp"
+#include "posix/core_counts.hpp"
 
 namespace calcola {
 namespace {

@@ -1,20 +1,39 @@
-# The run time, the calculator and the host layer as one static library:
-# everything but main(). Each directory holds small files with one job; new
-# files are picked up here. The program's build and the fuzz build both use it,
+# One static library per layer of the source tree, each linking only the
+# layers below it:
+#
+#   calcola_console     the console run time: plain C++, no system call
+#   calcola_calculator  the program's own logic, over the console
+#   calcola_terminal    the terminal's language (screen drawing, key decoding,
+#                       code page 437): pure, over the console's model
+#   calcola_posix       the host on a Linux terminal and POSIX streams
+#   calcola_scripted    the host that the tests and fuzz targets script
+#
+# The program is the POSIX host's main.cpp over the calculator and that host;
+# nothing of the scripted host reaches it. Each folder's sources are picked up
+# as they are added. The program's build and the fuzz build both call this,
 # each with its own compile flags.
-function(add_calcola_core_library name source_root)
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${source_root}/src/console/*.cpp ${source_root}/src/calculator/*.cpp ${source_root}/src/calculator/evaluation/*.cpp
-    ${source_root}/src/host/*.cpp)
-  list(REMOVE_ITEM sources ${source_root}/src/calculator/main.cpp)
+function(calcola_layer name folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CALCOLA_SOURCE_ROOT}/src/${folder}/*.cpp)
+  list(REMOVE_ITEM sources ${CALCOLA_SOURCE_ROOT}/src/posix/main.cpp)
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${source_root}/src)
+  target_include_directories(${name} PUBLIC ${CALCOLA_SOURCE_ROOT}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+function(add_calcola_libraries source_root)
+  set(CALCOLA_SOURCE_ROOT ${source_root})
   find_package(Threads REQUIRED)
-  target_link_libraries(${name} PUBLIC Threads::Threads)
+  calcola_layer(calcola_console console)
+  file(GLOB evaluation_sources CONFIGURE_DEPENDS ${source_root}/src/calculator/evaluation/*.cpp)
+  calcola_layer(calcola_calculator calculator calcola_console Threads::Threads)
+  target_sources(calcola_calculator PRIVATE ${evaluation_sources})
+  calcola_layer(calcola_terminal terminal calcola_console)
+  calcola_layer(calcola_posix posix calcola_terminal calcola_console)
+  calcola_layer(calcola_scripted scripted calcola_console)
   # The archive when there is one: a library less to load at every start.
   find_library(TINFO_LIBRARY NAMES libtinfo.a tinfo ncurses)
   if(TINFO_LIBRARY)
-    target_link_libraries(${name} PUBLIC ${TINFO_LIBRARY})
-    target_compile_definitions(${name} PUBLIC CALCOLA_HAVE_TERMINFO=1)
+    target_link_libraries(calcola_posix PUBLIC ${TINFO_LIBRARY})
+    target_compile_definitions(calcola_posix PUBLIC CALCOLA_HAVE_TERMINFO=1)
   endif()
 endfunction()

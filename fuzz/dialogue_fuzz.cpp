@@ -39,10 +39,10 @@
 #include "console/entry_conversion.hpp"
 #include "console/number_text.hpp"
 #include "e_digits.hpp"
-#include "host/scripted_host.hpp"
 #include "invariant.hpp"
 #include "key_script.hpp"
 #include "reference_run.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace {
 

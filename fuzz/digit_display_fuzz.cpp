@@ -23,8 +23,8 @@
 #include "calculator/digit_display.hpp"
 #include "console/double_array.hpp"
 #include "console/runtime.hpp"
-#include "host/scripted_host.hpp"
 #include "invariant.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "console/runtime.hpp"
 #include "console/scan_text.hpp"
 #include "decimal_checks.hpp"
-#include "host/scripted_host.hpp"
 #include "invariant.hpp"
 #include "reference_run.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "console/key_event.hpp"
-#include "host/key_decoder.hpp"
-#include "host/terminfo_keys.hpp"
 #include "invariant.hpp"
+#include "posix/terminfo_keys.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "console/runtime.hpp"
-#include "host/scripted_host.hpp"
 #include "invariant.hpp"
 #include "key_script.hpp"
 #include "reference_run.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace {
 

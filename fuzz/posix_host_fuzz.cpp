@@ -31,14 +31,14 @@
 #include <string>
 #include <vector>
 
-#include "host/input_stream.hpp"
-#include "host/input_wait.hpp"
-#include "host/key_decoder.hpp"
-#include "host/key_sequences.hpp"
-#include "host/keyboard_device.hpp"
-#include "host/output_channel.hpp"
-#include "host/terminal_session.hpp"
 #include "invariant.hpp"
+#include "posix/input_stream.hpp"
+#include "posix/input_wait.hpp"
+#include "posix/keyboard_device.hpp"
+#include "posix/output_channel.hpp"
+#include "posix/terminal_session.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/key_sequences.hpp"
 
 namespace {
 

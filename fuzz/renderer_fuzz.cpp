@@ -30,9 +30,9 @@
 #include <string_view>
 #include <utility>
 
-#include "host/glyph_encoding.hpp"
-#include "host/terminal_renderer.hpp"
 #include "invariant.hpp"
+#include "posix/glyph_encoding.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 namespace {
 
@@ -181,6 +181,7 @@ class TerminalModel {
                 erase_all();
                 return;
             case 'r':
+                if (parameters == "?1036") return;  // the keyboard's Alt mode restored: no cell changes
                 top_ = parameters.empty() ? 1 : first;
                 bottom_ = parameters.empty() ? rows_ : second;
                 require(top_ >= 1 && top_ < bottom_ && bottom_ <= rows_, "a scroll region inside the terminal");
@@ -188,9 +189,11 @@ class TerminalModel {
                 column_ = 1;
                 return;
             case 'm': require(parameters == "0", "attributes are only reset"); return;
+            case 's': require(parameters == "?1036", "only the keyboard's Alt mode is saved"); return;
             case 'l':
             case 'h':
-                require(parameters == "?25" || parameters == "?7", "only the cursor and autowrap modes are set");
+                require(parameters == "?25" || parameters == "?7" || parameters == "?1036",
+                        "only the cursor, autowrap and the keyboard's Alt mode are set");
                 if (parameters == "?25") cursor_visible_ = final_byte == 'h';
                 if (parameters == "?7") autowrap_ = final_byte == 'h';
                 return;
@@ -307,7 +310,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const CharsetTable& table = tables().pick(input.ConsumeIntegralInRange(0, 2));
-    TerminalRenderer renderer(table.glyphs, cursor_shape_sequences(input.ConsumeBool() ? "linux" : "xterm"));
+    TerminalRenderer renderer(table.glyphs,
+                              TerminalModes(input.ConsumeBool() ? "linux" : "xterm", input.ConsumeBool()));
     TerminalModel terminal(table.charset);
     Screen screen;
     terminal.feed(renderer.start_sequence());

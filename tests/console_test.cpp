@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/scripted_host.hpp"
 #include "screen_text.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace calcola {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 #include <gtest/gtest.h>
 

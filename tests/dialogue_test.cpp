@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "calculator/calculator.hpp"
-#include "host/scripted_host.hpp"
 #include "screen_text.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace calcola {
 namespace {

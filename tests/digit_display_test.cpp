@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calculator/calculator.hpp"
-#include "host/scripted_host.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace calcola {
 namespace {

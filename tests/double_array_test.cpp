@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/error_messages.hpp"
-#include "host/scripted_host.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace calcola {
 namespace {

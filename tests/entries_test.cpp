@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/runtime.hpp"
-#include "host/scripted_host.hpp"
 #include "key_script.hpp"
 #include "screen_text.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace calcola {
 namespace {

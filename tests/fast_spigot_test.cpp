@@ -20,7 +20,7 @@
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "calculator/sizing.hpp"
-#include "host/core_counts.hpp"
+#include "posix/core_counts.hpp"
 
 namespace calcola {
 namespace {

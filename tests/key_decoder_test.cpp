@@ -1,4 +1,4 @@
-#include "host/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/key_sequences.hpp"
-#include "host/terminfo_keys.hpp"
+#include "posix/terminfo_keys.hpp"
+#include "terminal/key_sequences.hpp"
 
 namespace calcola {
 

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/clock.hpp"
 #include "console/runtime.hpp"
-#include "host/scripted_host.hpp"
 #include "key_script.hpp"
+#include "scripted/scripted_host.hpp"
 
 namespace calcola {
 namespace {
@@ -43,21 +42,6 @@ TEST(PollKey, InputStreamGivesEveryByteThenEndsTheProgram) {
         EXPECT_EQ(end.exit_status, 0);
     }
     EXPECT_EQ(host.output(), "") << "as the normal end does: nothing printed";
-}
-
-TEST(Clock, SecondsSinceMidnightInSinglePrecision) {
-    struct Case {
-        TimeOfDay time;
-        float seconds;
-    };
-    const Case cases[] = {
-        {{0, 0, 0, 0}, 0.0f},
-        {{12, 0, 0, 50}, 43200.5f},
-        {{23, 59, 59, 99}, 86399.9921875f},
-        {{18, 12, 16, 1}, 65536.0078125f},  // floats are 1/128 apart above 65536
-        {{0, 0, 1, 10}, 1.1f},
-    };
-    for (const Case& c : cases) EXPECT_EQ(clock_value(c.time), c.seconds) << c.time.hours << ':' << c.time.minutes;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/output_channel.hpp"
+#include "posix/output_channel.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

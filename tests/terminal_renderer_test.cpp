@@ -1,17 +1,17 @@
-#include "host/terminal_renderer.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/glyph_encoding.hpp"
+#include "posix/glyph_encoding.hpp"
 
 namespace calcola {
 namespace {
 
 struct Renderer : ::testing::Test {
-    TerminalRenderer renderer{utf8_glyph_table(), cursor_shape_sequences("xterm-256color")};
+    TerminalRenderer renderer{utf8_glyph_table(), TerminalModes("xterm-256color", true)};
     Screen screen;
 
     std::string render() {

@@ -1,5 +1,7 @@
 #include "console/clock.hpp"
 
+#include "console/host.hpp"
+
 namespace calcola {
 
 float clock_value(const TimeOfDay& time) {

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "console/host.hpp"
+#include "console/time_of_day.hpp"
 
 namespace calcola {
+
+class Host;
 
 // Seconds since midnight, with hundredths, as a single-precision value:
 // the count of hundredths divided by 100 and rounded to the nearest float.

@@ -9,6 +9,7 @@
 #include "console/key_event.hpp"
 #include "console/processor_cores.hpp"
 #include "console/screen.hpp"
+#include "console/time_of_day.hpp"
 
 namespace calcola {
 
@@ -16,13 +17,6 @@ namespace calcola {
 // its `end` throws this, and run_program returns the status it carries.
 struct ProgramEnd {
     int exit_status = 0;
-};
-
-struct TimeOfDay {
-    int hours = 0;       // 0 .. 23
-    int minutes = 0;     // 0 .. 59
-    int seconds = 0;     // 0 .. 59
-    int hundredths = 0;  // 0 .. 99
 };
 
 // Everything the run time asks of the outside world. The terminal device

@@ -1,0 +1,51 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "calculator/calculator.hpp"
+#include "calculator/command_line.hpp"
+#include "posix/descriptor_writes.hpp"
+#include "posix/posix_host.hpp"
+#include "posix/terminal_session.hpp"
+
+namespace {
+
+// The text of --help, --version or a refusal; a standard output that cannot
+// take it fails the command (status 1), as a Linux command does.
+int print_and_exit(const calcola::CommandOutcome& outcome) {
+    std::FILE* stream = outcome.action == calcola::CommandAction::print_and_exit ? stdout : stderr;
+    std::fwrite(outcome.text.data(), 1, outcome.text.size(), stream);
+    if (std::fflush(stream) != 0 && stream == stdout) {
+        std::fputs("calcola: write error on standard output\n", stderr);
+        return 1;
+    }
+    return outcome.exit_status;
+}
+
+// Memory that runs out while the host is being set up, before the run time
+// reports it itself: a start-up failure, the text between two line breaks.
+// Nothing is thrown, since there may be no memory left to throw with; the
+// terminal, if the host has taken it already, is handed back first, and the
+// report is written without taking memory.
+[[noreturn]] void end_for_lack_of_memory_at_start() {
+    calcola::give_terminal_back_now();
+    constexpr std::string_view report = "\r\nOut of memory\r\n";
+    calcola::write_all(STDOUT_FILENO, report.data(), report.size());
+    ::_exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set_new_handler(end_for_lack_of_memory_at_start);
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const calcola::CommandOutcome outcome = calcola::read_command_line(arguments, CALCOLA_VERSION);
+    if (outcome.action != calcola::CommandAction::run_dialogue) return print_and_exit(outcome);
+    // Kept off the stack, which holds only the frames of the run: its buffers
+    // would otherwise take the stack past the room it has from the start.
+    static calcola::PosixHost host;
+    return calcola::run_program(host);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/host.hpp"
+#include "posix/input_stream.hpp"
+#include "posix/keyboard_device.hpp"
+#include "posix/output_channel.hpp"
+#include "posix/terminal_session.hpp"
+#include "terminal/terminal_renderer.hpp"
+
+namespace calcola {
+
+// The host on a Linux terminal and POSIX streams. The screen model is drawn
+// on the terminal when either standard stream is one (through /dev/tty when
+// only standard input is), the keyboard is read from standard input when it
+// is the terminal, and standard output is a buffered byte stream.
+class PosixHost : public Host {
+  public:
+    PosixHost();
+    ~PosixHost() override;
+    PosixHost(const PosixHost&) = delete;
+    PosixHost& operator=(const PosixHost&) = delete;
+
+    bool input_is_console() override { return input_console_; }
+    bool output_is_console() override { return output_console_; }
+    void write_output(std::string_view bytes) override { standard_output_.write(bytes); }
+    std::optional<std::uint8_t> read_input_byte() override;
+    bool input_ready() override;
+    void present(const Screen& screen) override;
+    std::optional<KeyEvent> take_key() override;
+    KeyEvent wait_key() override;
+    void idle() override;
+    void discard_type_ahead() override;
+    TimeOfDay time_of_day() override;
+    void pause(int milliseconds) override;
+    CStorage<double> allocate_doubles(std::size_t count) override;
+    ProcessorCores processor_cores() override;
+    [[noreturn]] void end(int exit_status) override;
+
+  private:
+    void hand_back();
+    void take_terminal();
+    void flush_all();
+    void handle_signal_events();
+    void follow_terminal_size();
+    void draw(const Screen& screen);
+    void update_emergency_restore();
+    void send_start_sequences();
+    int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
+    [[noreturn]] void end_after_hangup();
+
+    bool input_console_ = false;
+    bool output_console_ = false;
+    OutputChannel standard_output_{1};
+    InputStream standard_input_{0};
+    std::unique_ptr<OutputChannel> tty_output_;  // the screen when standard output is redirected
+    OutputChannel* terminal_output_ = nullptr;   // where the screen is drawn, if anywhere
+    int opened_tty_fd_ = -1;
+    std::optional<TerminalSession> session_;
+    std::optional<TerminalRenderer> renderer_;
+    std::optional<KeyboardDevice> keyboard_;
+    Screen last_presented_;
+    std::string rendered_;  // the bytes of one render, reserved at the start
+    bool handed_back_ = false;
+    bool ctrl_break_pending_ = false;
+};
+
+}  // namespace calcola

@@ -1,0 +1,76 @@
+#include "posix/terminfo_keys.hpp"
+
+#include <cstdint>
+
+#if defined(CALCOLA_HAVE_TERMINFO)
+#include <term.h>  // last: it defines macros with common names
+#endif
+
+namespace calcola {
+
+#if defined(CALCOLA_HAVE_TERMINFO)
+namespace {
+
+namespace kc = key_code;
+
+struct CapabilityKey {
+    const char* capability;
+    KeyEvent key;
+};
+
+// The function keys beyond kf12 are left out: their numbering for Shift, Ctrl
+// and Alt differs from one terminal to the next.
+const CapabilityKey capability_keys[] = {
+    {"kf1", KeyEvent::extended(kc::f1)},          {"kf2", KeyEvent::extended(kc::f1 + 1)},
+    {"kf3", KeyEvent::extended(kc::f1 + 2)},      {"kf4", KeyEvent::extended(kc::f1 + 3)},
+    {"kf5", KeyEvent::extended(kc::f1 + 4)},      {"kf6", KeyEvent::extended(kc::f1 + 5)},
+    {"kf7", KeyEvent::extended(kc::f1 + 6)},      {"kf8", KeyEvent::extended(kc::f1 + 7)},
+    {"kf9", KeyEvent::extended(kc::f1 + 8)},      {"kf10", KeyEvent::extended(kc::f1 + 9)},
+    {"kf11", KeyEvent::extended(kc::f11)},        {"kf12", KeyEvent::extended(kc::f12)},
+    {"khome", KeyEvent::extended(kc::home)},      {"kcuu1", KeyEvent::extended(kc::up)},
+    {"kpp", KeyEvent::extended(kc::page_up)},     {"kcub1", KeyEvent::extended(kc::left)},
+    {"kcuf1", KeyEvent::extended(kc::right)},     {"kend", KeyEvent::extended(kc::end)},
+    {"kcud1", KeyEvent::extended(kc::down)},      {"knp", KeyEvent::extended(kc::page_down)},
+    {"kich1", KeyEvent::extended(kc::insert)},    {"kdch1", KeyEvent::extended(kc::del)},
+    {"kcbt", KeyEvent::extended(kc::shift_tab)},  {"kent", KeyEvent::character('\r')},
+    {"kLFT5", KeyEvent::extended(kc::ctrl_left)}, {"kRIT5", KeyEvent::extended(kc::ctrl_right)},
+    {"kEND5", KeyEvent::extended(kc::ctrl_end)},  {"kNXT5", KeyEvent::extended(kc::ctrl_page_down)},
+    {"kHOM5", KeyEvent::extended(kc::ctrl_home)}, {"kPRV5", KeyEvent::extended(kc::ctrl_page_up)},
+};
+
+// tigetstr answers null for a capability the entry lacks and (char*)-1 for a
+// name that is not a string capability.
+bool is_declared(const char* value) {
+    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+}  // namespace
+
+std::vector<KeySequence> terminfo_key_sequences(const char* terminal_name) {
+    if (terminal_name == nullptr || *terminal_name == '\0') return {};
+    TERMINAL* const previous = cur_term;
+    // With an error pointer setupterm reports failures there instead of
+    // printing them; no file descriptor: only the entry is wanted.
+    int error = 0;
+    constexpr int no_terminal = -1;
+    if (setupterm(terminal_name, no_terminal, &error) != 0 || error != 1) {
+        set_curterm(previous);
+        return {};
+    }
+    std::vector<KeySequence> sequences;
+    for (const CapabilityKey& entry : capability_keys) {
+        const char* value = tigetstr(entry.capability);
+        if (is_declared(value)) sequences.push_back({value, entry.key});
+    }
+    del_curterm(cur_term);
+    set_curterm(previous);
+    return sequences;
+}
+
+#else
+
+std::vector<KeySequence> terminfo_key_sequences(const char*) { return {}; }
+
+#endif
+
+}  // namespace calcola
