@@ -41,7 +41,7 @@ test: $(BUILD_DIR)/build.ninja
 	@$(call require_found,CALCOLA_HAVE_GTEST,$(BUILD_DIR),test,GoogleTest,libgtest-dev)
 	@$(call require_test_tools,test)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --label-exclude sweep
 
 # Straight and fast evaluation side by side, then the whole program timed.
 bench:

@@ -82,6 +82,17 @@ void run_calculator(Runtime& runtime) {
     console.print_text(title, end_line);
     console.print_text("", end_line);
     const double requested = ask_decimals(runtime);
+    // The sizes are known as soon as the request is: for a large one the
+    // evaluation's workers come up while the rest of the dialogue runs.
+    // (Below 1 group the array's creation reports the request; a request
+    // below 50000 has at most 7145 groups and 13527 terms.)
+    const double terms = term_count(requested);
+    const double groups = group_count(requested);
+    ProcessorCores cores;
+    if (groups >= 1 && threads_may_pay(static_cast<int>(terms), static_cast<int>(groups))) {
+        cores = runtime.host.processor_cores();
+        prepare_evaluation(static_cast<int>(terms), static_cast<int>(groups), cores, runtime.host.worker_threads());
+    }
     std::string display_mode;
     if (compare_numbers(requested, fixed::offer_threshold) == Comparison::greater) {
         display_mode = ask_display_mode(runtime);
@@ -92,11 +103,10 @@ void run_calculator(Runtime& runtime) {
     console.present();
     const double start_reading = clock_seconds(runtime.host);
 
-    const double terms = term_count(requested);
-    const double groups = group_count(requested);
     DoubleArray digits = create_digit_array(runtime, groups);
     set_integer_part(runtime, digits);
-    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), runtime.host.processor_cores());
+    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), cores,
+               runtime.host.worker_threads());
 
     console.print_text("", end_line);
     console.print_text(header_start, continue_line);

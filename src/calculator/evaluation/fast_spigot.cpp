@@ -4,8 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
@@ -31,7 +30,7 @@ constexpr std::int64_t steps_for_threads = 2'000'000;
 constexpr double steps_per_thread = 750'000.0;
 
 // A stage runs this many blocks at most, interleaved along the array.
-constexpr int max_blocks_per_stage = 16;
+constexpr int max_blocks_per_stage = 4;
 // With threads, the blocks are shared out as this many stages per thread,
 // claimed in turn: a thread that starts late takes fewer, and short stages
 // let the front of the wavefront advance quickly.
@@ -77,7 +76,7 @@ SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, i
     SpigotPlan plan{digits.data(), term_count, group_count, 0, 0, 0};
     plan.block_count = block_count_for(term_count, lane_count);
     const int stages = static_cast<int>(thread_count) * stages_per_worker;
-    const int per_stage = thread_count == 1 ? max_blocks_per_stage : (plan.block_count + stages - 1) / stages;
+    const int per_stage = thread_count == 1 ? 1 : (plan.block_count + stages - 1) / stages;
     plan.blocks_per_stage = std::clamp(per_stage, 1, max_blocks_per_stage);
     plan.stage_count = (plan.block_count + plan.blocks_per_stage - 1) / plan.blocks_per_stage;
     return plan;
@@ -94,17 +93,24 @@ int next_readable(int readable, int group_count, StageGate& gate) {
     return std::min({usable, readable + max_groups_per_round, m});
 }
 
+// What a stage holds while it runs, for up to `capacity` blocks: the lanes
+// of each block, its view of the array and its pair tables.
+template <LaneKernel Kernel, int capacity>
+struct StageLanes {
+    typename Kernel::Lanes lanes[capacity];
+    PassBlock blocks[capacity];
+    PairTables tables[capacity];
+};
+
 // The blocks of a stage stream the groups in rounds: the first block takes
 // what the upstream stage has finished, every later block what the block
 // before it has finished.
-template <LaneKernel Kernel>
-void stream_stage(const SpigotPlan& plan, PairTables* tables, int block_count, StageGate& gate) {
+template <LaneKernel Kernel, int capacity>
+void stream_stage(const SpigotPlan& plan, StageLanes<Kernel, capacity>& stage, int block_count, StageGate& gate) {
     const int m = plan.group_count;
-    typename Kernel::Lanes lanes[max_blocks_per_stage];
-    PassBlock blocks[max_blocks_per_stage];
     for (int b = 0; b < block_count; ++b) {
-        blocks[b] = {plan.digits, m, tables[b].divisors, tables[b].carries};
-        Kernel::start(lanes[b], blocks[b]);
+        stage.blocks[b] = {plan.digits, m, stage.tables[b].divisors, stage.tables[b].carries};
+        Kernel::start(stage.lanes[b], stage.blocks[b]);
     }
     for (int readable = 1, finished = 1; finished < m;) {
         const int previous = readable;
@@ -112,116 +118,98 @@ void stream_stage(const SpigotPlan& plan, PairTables* tables, int block_count, S
         // The new groups come from another core: fetch their lines together.
         for (int i = previous + 1; i <= readable; i += sharing_margin) __builtin_prefetch(plan.digits + i, 1);
         finished = readable;
-        for (int b = 0; b < block_count; ++b) finished = Kernel::run(lanes[b], blocks[b], finished);
+        for (int b = 0; b < block_count; ++b) finished = Kernel::run(stage.lanes[b], stage.blocks[b], finished);
         gate.publish_finished(finished);
     }
-    for (int b = 0; b < block_count; ++b) Kernel::finish(lanes[b], blocks[b]);
+    for (int b = 0; b < block_count; ++b) Kernel::finish(stage.lanes[b], stage.blocks[b]);
 }
 
-template <LaneKernel Kernel>
-void run_stage(const SpigotPlan& plan, int stage, StageGate& gate) {
+template <LaneKernel Kernel, int capacity>
+void run_stage(const SpigotPlan& plan, int stage, StageGate& gate, StageLanes<Kernel, capacity>& lanes) {
+    // The plan gives one block a stage alone, at most max_blocks_per_stage
+    // with threads.
+    static_assert(capacity == 1 || capacity == max_blocks_per_stage);
     const int first_block = stage * plan.blocks_per_stage;
     const int block_count = std::min(plan.blocks_per_stage, plan.block_count - first_block);
-    PairTables tables[max_blocks_per_stage];
     for (int b = 0; b < block_count; ++b)
-        fill_pair_tables(plan.term_count, Kernel::lane_count, first_block + b, tables[b]);
+        fill_pair_tables(plan.term_count, Kernel::lane_count, first_block + b, lanes.tables[b]);
     const int m = plan.group_count;
 
     gate.wait_until_finished(1);
-    for (int b = 0; b < block_count; ++b) divide_integer_part(plan.digits, tables[b]);
+    for (int b = 0; b < block_count; ++b) divide_integer_part(plan.digits, lanes.tables[b]);
     gate.publish_finished(1);
-    if (m >= 2) stream_stage<Kernel>(plan, tables, block_count, gate);
+    if (m >= 2) stream_stage<Kernel>(plan, lanes, block_count, gate);
     gate.wait_until_finished(m + 1);
-    for (int b = 0; b < block_count; ++b) add_to_sink(plan.digits + m + 1, tables[b]);
+    for (int b = 0; b < block_count; ++b) add_to_sink(plan.digits + m + 1, lanes.tables[b]);
     gate.publish_finished(m + 1);
 }
 
+// Alone, one block at a time: as fast as longer stages on one core (the
+// array stays in the core's cache either way), and its lanes fit in a few
+// kilobytes of the caller's stack.
 template <LaneKernel Kernel>
 void run_stages_alone(const SpigotPlan& plan) {
     StageGate no_neighbours;
-    for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours);
+    StageLanes<Kernel, 1> lanes;
+    for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours, lanes);
 }
 
-// The stages in flight on several threads: each worker claims the next
-// stage as soon as it is free, so a thread that starts late or is held up
-// only takes fewer stages. Stage s waits for stage s − 1, which was claimed
-// before it and is being run; each stage has its own progress counter.
-struct StageBoard {
-    SpigotPlan plan;
-    unsigned thread_count;
-    std::vector<StageProgress> progress;
-    std::atomic<int> next_stage{0};
-};
-
+// The stages in flight on several threads: each share claims the next
+// stage as soon as it is free, so a worker that starts late or is held up
+// only takes fewer stages, and one that never starts takes none. Stage s
+// waits for stage s − 1, which was claimed before it and is being run; each
+// stage has its own progress counter, each share its own lanes.
 template <LaneKernel Kernel>
-void run_worker(StageBoard& board, unsigned worker);
-
-// Starting a thread costs its creator tens of microseconds, so the workers
-// start each other as a binary tree, worker w creating 2w and 2w + 1 (the
-// calling thread is worker 1), and each waits for its own two at the end. A
-// thread that cannot be had (no memory for its stack, a thread limit) is
-// left out with the ones it would have created: the others take its stages.
-class WorkerTree {
+class StageBoard final : public SharedWork {
   public:
-    template <LaneKernel Kernel>
-    void start_children(StageBoard& board, unsigned worker) {
-        for (const unsigned child : {2 * worker, 2 * worker + 1}) {
-            if (child > board.thread_count) return;
-            try {
-                children_[count_] = std::thread(run_worker<Kernel>, std::ref(board), child);
-                ++count_;
-            } catch (...) {
-                return;
-            }
+    // Allocates; throws std::bad_alloc when the storage cannot be had.
+    StageBoard(const SpigotPlan& plan, unsigned shares)
+        : plan_(plan), progress_(static_cast<std::size_t>(plan.stage_count)), lanes_(shares) {}
+
+    void run_share(unsigned share) override {
+        StageLanes<Kernel, max_blocks_per_stage>& lanes = lanes_[share];
+        for (int stage = next_stage_.fetch_add(1, std::memory_order_relaxed); stage < plan_.stage_count;
+             stage = next_stage_.fetch_add(1, std::memory_order_relaxed)) {
+            const StageProgress* upstream = stage == 0 ? nullptr : &progress_[stage - 1];
+            StageGate gate(upstream, &progress_[stage]);
+            run_stage<Kernel>(plan_, stage, gate, lanes);
         }
-    }
-    ~WorkerTree() {
-        for (int c = 0; c < count_; ++c) children_[c].join();
     }
 
   private:
-    std::thread children_[2];
-    int count_ = 0;
+    SpigotPlan plan_;
+    std::vector<StageProgress> progress_;
+    std::vector<StageLanes<Kernel, max_blocks_per_stage>> lanes_;
+    std::atomic<int> next_stage_{0};
 };
 
+// The caller takes share 0, and with it stage 0, at once; the workers join
+// as they come.
 template <LaneKernel Kernel>
-void run_worker(StageBoard& board, unsigned worker) {
-    // The first stage is claimed before the children are created, so that
-    // the calling thread starts on stage 0 at once.
-    int stage = board.next_stage.fetch_add(1, std::memory_order_relaxed);
-    WorkerTree children;
-    children.start_children<Kernel>(board, worker);
-    for (; stage < board.plan.stage_count; stage = board.next_stage.fetch_add(1, std::memory_order_relaxed)) {
-        const StageProgress* upstream = stage == 0 ? nullptr : &board.progress[stage - 1];
-        StageGate gate(upstream, &board.progress[stage]);
-        run_stage<Kernel>(board.plan, stage, gate);
-    }
-}
-
-// The plan and the counters are in place before the first pass; without
-// the counters the calling thread runs everything alone.
-template <LaneKernel Kernel>
-void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count) {
-    StageBoard board{plan, thread_count, {}, {}};
+void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count, WorkerThreads& workers) {
+    std::optional<StageBoard<Kernel>> board;
     try {
-        board.progress = std::vector<StageProgress>(static_cast<std::size_t>(plan.stage_count));
+        board.emplace(plan, thread_count);
     } catch (...) {
         run_stages_alone<Kernel>(plan);
         return;
     }
-    run_worker<Kernel>(board, 1);
+    workers.start(*board, thread_count - 1);
+    board->run_share(0);
+    workers.finish();
 }
 
 template <LaneKernel Kernel>
 void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
-                   ProcessorCores cores) {
+                   ProcessorCores cores, WorkerThreads& workers) {
     const unsigned threads =
         thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, Kernel::lane_count), cores);
     const SpigotPlan plan = plan_for(digits, term_count, group_count, Kernel::lane_count, threads);
     if (threads == 1) {
         run_stages_alone<Kernel>(plan);
     } else {
-        run_stages_in_threads<Kernel>(plan, threads);
+        workers.get_ready(threads - 1);
+        run_stages_in_threads<Kernel>(plan, threads, workers);
     }
     if (term_count % 2 == 1) digits[1] = digits[1] + 1.0;  // the lone pass k = 1
 }
@@ -264,12 +252,25 @@ unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_co
     return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
 }
 
-void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores) {
-    evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic, cores);
+void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores,
+                WorkerThreads& workers) {
+    evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic, cores, workers);
+    workers.release();
+}
+
+bool threads_may_pay(int term_count, int group_count) {
+    return term_count > 0 && group_count > 0 && within_exact_domain(term_count) &&
+           std::int64_t{pair_count_of(term_count)} * group_count >= steps_for_threads;
+}
+
+void prepare_evaluation(int term_count, int group_count, ProcessorCores cores, WorkerThreads& workers) {
+    const unsigned threads =
+        threads_may_pay(term_count, group_count) ? spigot_thread_count(term_count, group_count, 0, cores) : 1;
+    if (threads > 1) workers.get_ready(threads - 1);
 }
 
 void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count, SpigotPath path,
-                     ProcessorCores cores) {
+                     ProcessorCores cores, WorkerThreads& workers) {
     // Without groups a pass only adds 1 to element 1: nothing to speed up.
     // Outside the exactness domain the reference is the answer.
     const KernelChoice kernel = kernel_for(path);
@@ -277,11 +278,11 @@ void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, 
         (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
         evaluate_e_straight(digits, term_count, group_count);
     } else if (kernel == KernelChoice::avx512) {
-        evaluate_with<Avx512Kernel>(digits, term_count, group_count, thread_count, cores);
+        evaluate_with<Avx512Kernel>(digits, term_count, group_count, thread_count, cores, workers);
     } else if (kernel == KernelChoice::avx2_fma) {
-        evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count, cores);
+        evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count, cores, workers);
     } else {
-        evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count, cores);
+        evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count, cores, workers);
     }
 }
 
