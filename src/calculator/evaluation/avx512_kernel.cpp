@@ -8,6 +8,7 @@
 
 #include "calculator/evaluation/digit_groups.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
+#include "calculator/evaluation/processor_features.hpp"
 
 #if defined(__x86_64__)
 
@@ -192,7 +193,7 @@ CALCOLA_AVX512 int run_lanes(Lanes& state, const PassBlock& block, int readable)
 
 }  // namespace
 
-bool avx512_available() { return __builtin_cpu_supports("avx512f"); }
+bool avx512_available() { return processor_features().avx512; }
 
 void Avx512Kernel::start(Lanes& lanes, const PassBlock& block) { start_lanes(lanes, block); }
 int Avx512Kernel::run(Lanes& lanes, const PassBlock& block, int readable) { return run_lanes(lanes, block, readable); }

@@ -148,7 +148,9 @@ void run_stage(const SpigotPlan& plan, int stage, StageGate& gate, StageLanes<Ke
 // array stays in the core's cache either way), and its lanes fit in a few
 // kilobytes of the caller's stack.
 template <LaneKernel Kernel>
-void run_stages_alone(const SpigotPlan& plan) {
+void run_stages_alone(SpigotPlan plan) {
+    plan.blocks_per_stage = 1;  // whatever the plan was made for
+    plan.stage_count = plan.block_count;
     StageGate no_neighbours;
     StageLanes<Kernel, 1> lanes;
     for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours, lanes);
