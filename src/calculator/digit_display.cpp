@@ -1,5 +1,6 @@
 #include "calculator/digit_display.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "calculator/call_sites.hpp"
@@ -31,8 +32,9 @@ struct GroupText {
     std::string_view view() const { return {bytes, length}; }
 };
 
-// A group as exactly seven digits, zeros in front.
-GroupText group_text(double group) {
+// A group as exactly group_width digits, zeros in front: the number text
+// of the group without its sign position, filled on the left with "0".
+GroupText padded_number_text(double group) {
     char text[number_text_capacity];
     const std::size_t length = write_number_text(group, text);
     const std::string_view digits(text + 1, length - 1);  // past the sign position
@@ -43,6 +45,22 @@ GroupText group_text(double group) {
     std::memcpy(padded.bytes + zeros, digits.data(), digits.size());
     padded.length = zeros + digits.size();
     return padded;
+}
+
+// The same text, digit by digit, for every group that the evaluation leaves:
+// a whole number from 0 to 10^7 − 1, whose number text is its decimal
+// digits. Anything else takes the number text itself.
+GroupText group_text(double group) {
+    if (!(group >= 0 && group < fixed::group_base)) return padded_number_text(group);
+    auto value = static_cast<std::uint32_t>(group);
+    if (static_cast<double>(value) != group) return padded_number_text(group);
+    GroupText text;
+    for (int place = fixed::group_width - 1; place >= 0; --place) {
+        text.bytes[place] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    text.length = fixed::group_width;
+    return text;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ CoreReading parse_core_reading(std::string_view text) {
 }
 
 CoreChoice choose_cores(const std::vector<int>& allowed, unsigned machine_cores, const CoreReading& earlier,
-                        const CoreReading& now, int caller_core) {
+                        const CoreReading& now, unsigned running, int caller_core) {
     CoreChoice choice;
     const unsigned allowed_count = static_cast<unsigned>(std::max<std::size_t>(allowed.size(), 1));
     std::vector<int> idle, unknown, busy;
@@ -109,7 +109,7 @@ CoreChoice choose_cores(const std::vector<int>& allowed, unsigned machine_cores,
         // Not every core could be judged: the machine's runnable threads
         // other than this one, on the cores not allowed first.
         const unsigned machine = std::max(machine_cores, allowed_count);
-        const unsigned others = now.valid && now.running > 0 ? now.running - 1 : 0;
+        const unsigned others = running > 0 ? running - 1 : 0;
         const unsigned outside = machine - allowed_count;
         const unsigned on_allowed = others > outside ? others - outside : 0;
         const unsigned free = on_allowed >= allowed_count ? 1 : allowed_count - on_allowed;
@@ -167,12 +167,33 @@ CoreReading read_core_reading() {
     return reading;
 }
 
+unsigned read_running_threads() {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return 0;
+    // "0.52 0.58 0.59 3/1210 4242": the runnable threads before the slash.
+    const std::string_view line(text, static_cast<std::size_t>(got));
+    const std::size_t slash = line.find('/');
+    const std::size_t blank = line.rfind(' ', slash);
+    if (slash == std::string_view::npos || blank == std::string_view::npos) return 0;
+    unsigned running = 0;
+    std::from_chars(line.data() + blank + 1, line.data() + slash, running);
+    return running;
+}
+
 void CoreWatch::mark() { first_ = read_core_reading(); }
 
+// Without a first reading the cores cannot be told apart: the runnable
+// count alone, from the smaller file, will do.
 ProcessorCores CoreWatch::look() {
     const int caller = sched_getcpu();
     try {
-        choice_ = choose_cores(allowed_cores(), machine_core_count(), first_, read_core_reading(), caller);
+        const CoreReading now = first_.valid ? read_core_reading() : CoreReading{};
+        const unsigned running = first_.valid ? now.running : read_running_threads();
+        choice_ = choose_cores(allowed_cores(), machine_core_count(), first_, now, running, caller);
     } catch (const std::bad_alloc&) {
         choice_ = {};
     }

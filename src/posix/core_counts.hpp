@@ -42,11 +42,12 @@ struct CoreChoice {
 // when they are far enough apart for its tick counts to tell (idle when it
 // worked less than half of the interval); the caller's core counts as idle,
 // its thread being the one that works. Where they are not, as when the two
-// readings are a millisecond apart, the machine's runnable threads other
+// readings are a millisecond apart, the machine's `running` threads other
 // than the caller are taken to run first on the cores this process may not
-// use, and the rest on allowed ones. `earlier` may be invalid (never read).
+// use, and the rest on allowed ones. Either reading may be invalid (not
+// read); `running` is 0 when unknown.
 CoreChoice choose_cores(const std::vector<int>& allowed, unsigned machine_cores, const CoreReading& earlier,
-                        const CoreReading& now, int caller_core);
+                        const CoreReading& now, unsigned running, int caller_core);
 
 // The cores this process may run on by number (its CPU affinity: taskset, a
 // container), at least one; and the cores of the machine. Asked once each.
@@ -55,10 +56,14 @@ unsigned machine_core_count();
 
 // /proc/stat read now; invalid when it cannot be read.
 CoreReading read_core_reading();
+// The runnable threads of the machine now (/proc/loadavg); 0 when unknown.
+unsigned read_running_threads();
 
 // The host's view of the cores: a first reading where the interval until
 // the cores are asked is long enough to tell the cores apart (the user
-// typing the request), and the choice made when they are asked.
+// typing the request), and the choice made when they are asked. /proc/stat
+// counts in hundredths of a second, so two readings a millisecond apart,
+// as on redirected streams, say nothing of a single core.
 class CoreWatch {
   public:
     // Takes the first reading.

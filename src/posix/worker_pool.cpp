@@ -13,11 +13,15 @@ namespace {
 // About 0.3 ms of pauses before a waiting worker sleeps: long enough that
 // work which follows the request at once finds its workers awake, short
 // enough to cost little where it does not.
-constexpr int spin_limit = 12'000;
+constexpr int spin_limit = 12000;
 
 // A worker that starts this much later than it was created found its core
 // busy.
 constexpr std::int64_t late_start_ns = 1'000'000;
+
+// Workers made ready beyond those asked for: where a worker's core turns out
+// busy, one of these takes its share.
+constexpr unsigned spare_workers = 2;
 
 std::int64_t steady_ns() {
     timespec now{};
@@ -40,29 +44,33 @@ void WorkerPool::get_ready(unsigned count) {
     if (slots_ != nullptr || count == 0) return;  // ready already, with what could be had
     std::vector<int> cores;
     try {
-        cores = cores_.cores_for_workers(count);
+        cores = cores_.cores_for_workers(count + spare_workers);
         slots_.reset(new Slot[cores.size()]);
     } catch (const std::bad_alloc&) {
         slots_.reset();
         return;
     }
     slot_count_ = static_cast<unsigned>(cores.size());
+    CPU_ZERO(&allowed_);
+    for (const int core : allowed_cores()) CPU_SET(core, &allowed_);
     first_generation_ = generation_.load();
+    next_slot_.store(0);
     for (unsigned i = 0; i < slot_count_; ++i) {
         slots_[i].core = cores[i];
         slots_[i].pool = this;
-        slots_[i].index = i;
     }
-    create(0);
-    create(1);
+    create_next();  // the first worker creates the next ones: the caller only this one
 }
 
-// Worker i creates workers 2i + 2 and 2i + 3.
-void WorkerPool::create(unsigned index) {
+// The next slot not yet taken, created on its core. Every worker creates
+// two as it starts, whichever are left, so that a worker that starts late
+// holds up no others.
+void WorkerPool::create_next() {
+    const unsigned index = next_slot_.fetch_add(1);
     if (index >= slot_count_) return;
     Slot& slot = slots_[index];
     SlotState expected = SlotState::empty;
-    if (closing_.load() || !slot.state.compare_exchange_strong(expected, SlotState::creating)) return;
+    if (!slot.state.compare_exchange_strong(expected, SlotState::creating)) return;
     pthread_attr_t attributes;
     bool made = pthread_attr_init(&attributes) == 0;
     if (made) {
@@ -87,8 +95,11 @@ void* WorkerPool::worker_main(void* slot_pointer) {
 
 void WorkerPool::serve(Slot& slot) {
     const bool late = steady_ns() - slot.created_at > late_start_ns;
-    create(2 * slot.index + 2);
-    create(2 * slot.index + 3);
+    // Placed for a prompt start; from now on the scheduler may move it to
+    // any allowed core, as it does when it wakes a worker that slept.
+    pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
+    create_next();
+    create_next();
     unsigned seen = first_generation_;
     for (;;) {
         for (int spin = 0; generation_.load() == seen && spin < spin_limit; ++spin) pause();
@@ -100,7 +111,8 @@ void WorkerPool::serve(Slot& slot) {
         // never misses a share that has begun.
         active_.fetch_add(1);
         int ticket = tickets_.load();
-        while (ticket > 0 && !tickets_.compare_exchange_weak(ticket, ticket - 1)) {}
+        while (ticket > 0 && !tickets_.compare_exchange_weak(ticket, ticket - 1)) {
+        }
         if (ticket > 0) work_.load()->run_share(static_cast<unsigned>(ticket));
         if (active_.fetch_sub(1) == 1) active_.notify_all();
     }
@@ -133,6 +145,7 @@ void WorkerPool::release() {
 // way is waited for first, and none starts after this.
 void WorkerPool::end_workers() {
     release();
+    next_slot_.store(slot_count_);
     for (unsigned i = 0; i < slot_count_; ++i) {
         Slot& slot = slots_[i];
         SlotState state = SlotState::empty;

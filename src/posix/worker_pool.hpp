@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstddef>
@@ -46,17 +47,18 @@ class WorkerPool final : public WorkerThreads {
         int core = -1;
         std::int64_t created_at = 0;  // steady clock, ns
         WorkerPool* pool = nullptr;
-        unsigned index = 0;
     };
 
     static void* worker_main(void* slot);
-    void create(unsigned index);
+    void create_next();
     void serve(Slot& slot);
     void end_workers();
 
     const CoreWatch& cores_;
     std::unique_ptr<Slot[]> slots_;
     unsigned slot_count_ = 0;
+    std::atomic<unsigned> next_slot_{0};
+    cpu_set_t allowed_{};
     std::atomic<unsigned> generation_{0};
     unsigned first_generation_ = 0;  // the generation the current workers were made ready in
     std::atomic<bool> closing_{false};

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -160,16 +161,29 @@ void run_stages_alone(SpigotPlan plan) {
 // stage as soon as it is free, so a worker that starts late or is held up
 // only takes fewer stages, and one that never starts takes none. Stage s
 // waits for stage s − 1, which was claimed before it and is being run; each
-// stage has its own progress counter, each share its own lanes.
+// stage has its own progress counter. A worker keeps its lanes on its own
+// stack (a few tens of kilobytes, which the host's workers have); the
+// caller's are allocated here, as the caller's stack may be small.
 template <LaneKernel Kernel>
 class StageBoard final : public SharedWork {
   public:
+    using Lanes = StageLanes<Kernel, max_blocks_per_stage>;
+
     // Allocates; throws std::bad_alloc when the storage cannot be had.
-    StageBoard(const SpigotPlan& plan, unsigned shares)
-        : plan_(plan), progress_(static_cast<std::size_t>(plan.stage_count)), lanes_(shares) {}
+    explicit StageBoard(const SpigotPlan& plan)
+        : plan_(plan), progress_(static_cast<std::size_t>(plan.stage_count)), caller_lanes_(new Lanes) {}
 
     void run_share(unsigned share) override {
-        StageLanes<Kernel, max_blocks_per_stage>& lanes = lanes_[share];
+        if (share == 0) {
+            run_stages(*caller_lanes_);
+        } else {
+            Lanes lanes;
+            run_stages(lanes);
+        }
+    }
+
+  private:
+    void run_stages(Lanes& lanes) {
         for (int stage = next_stage_.fetch_add(1, std::memory_order_relaxed); stage < plan_.stage_count;
              stage = next_stage_.fetch_add(1, std::memory_order_relaxed)) {
             const StageProgress* upstream = stage == 0 ? nullptr : &progress_[stage - 1];
@@ -178,10 +192,9 @@ class StageBoard final : public SharedWork {
         }
     }
 
-  private:
     SpigotPlan plan_;
     std::vector<StageProgress> progress_;
-    std::vector<StageLanes<Kernel, max_blocks_per_stage>> lanes_;
+    std::unique_ptr<Lanes> caller_lanes_;  // left uninitialised: the stages fill what they use
     std::atomic<int> next_stage_{0};
 };
 
@@ -191,7 +204,7 @@ template <LaneKernel Kernel>
 void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count, WorkerThreads& workers) {
     std::optional<StageBoard<Kernel>> board;
     try {
-        board.emplace(plan, thread_count);
+        board.emplace(plan);
     } catch (...) {
         run_stages_alone<Kernel>(plan);
         return;
