@@ -43,11 +43,13 @@ test: $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --label-exclude sweep
 
-# Straight and fast evaluation side by side, then the whole program timed.
+# Straight and fast evaluation side by side, then the whole program timed
+# against e printed with MPFR (and gp, when installed).
 bench:
 	@$(call require_build_tools,bench)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALCOLA_BENCH=ON
 	@$(call require_found,CALCOLA_HAVE_BENCHMARK,$(BUILD_DIR),bench,Google Benchmark,libbenchmark-dev)
+	@$(call require_found,CALCOLA_HAVE_MPFR,$(BUILD_DIR),bench,MPFR,libmpfr-dev)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/spigot_bench
 	$(BUILD_DIR)/bench/screen_bytes

@@ -94,7 +94,8 @@ TEST(ChooseCores, WithoutTimesThatTellTheRunnableThreadsGoFirstToTheCoresNotAllo
         {"the runnable count unknown", {0, 1, 2, 3}, 4, 0, 4},
     };
     for (const Case& c : cases) {
-        const CoreChoice choice = choose_cores(c.allowed, c.machine, CoreReading{}, CoreReading{}, c.running, c.allowed[0]);
+        const CoreChoice choice =
+            choose_cores(c.allowed, c.machine, CoreReading{}, CoreReading{}, c.running, c.allowed[0]);
         EXPECT_EQ(choice.counts.allowed, c.allowed.size()) << c.situation;
         EXPECT_EQ(choice.counts.idle, c.idle) << c.situation;
         EXPECT_EQ(choice.placement.size(), c.allowed.size() - 1) << c.situation;

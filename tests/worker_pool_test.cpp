@@ -75,8 +75,7 @@ TEST(WorkerPool, SharesEachOnAWorkerWithTheStackOfItsSize) {
         // the scheduler starts late takes none): finish() must wait for
         // every one begun.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (work.shares().size() < started && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        while (work.shares().size() < started && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         std::thread letting_go([&work] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             work.hold_ = false;

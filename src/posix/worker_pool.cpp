@@ -111,8 +111,7 @@ void WorkerPool::serve(Slot& slot) {
         // never misses a share that has begun.
         active_.fetch_add(1);
         int ticket = tickets_.load();
-        while (ticket > 0 && !tickets_.compare_exchange_weak(ticket, ticket - 1)) {
-        }
+        while (ticket > 0 && !tickets_.compare_exchange_weak(ticket, ticket - 1)) {}
         if (ticket > 0) work_.load()->run_share(static_cast<unsigned>(ticket));
         if (active_.fetch_sub(1) == 1) active_.notify_all();
     }

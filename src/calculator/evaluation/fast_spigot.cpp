@@ -229,11 +229,21 @@ void evaluate_with(std::span<double> digits, int term_count, int group_count, un
     if (term_count % 2 == 1) digits[1] = digits[1] + 1.0;  // the lone pass k = 1
 }
 
+// Below this many lane steps (requests up to about 700 decimals) the
+// automatic path is the portable kernel, chosen without asking the
+// processor: in a virtual machine the questions cost more (each CPUID
+// instruction several microseconds) than the wider kernels save.
+constexpr std::int64_t steps_for_wider_kernels = 20'000;
+
 // The kernel that runs a path on this processor: the widest it has for
-// `automatic`, the portable one for a path it lacks.
+// `automatic` (the portable one for the smallest requests), the portable
+// one for a path it lacks.
 enum class KernelChoice { portable, avx2_fma, avx512 };
 
-KernelChoice kernel_for(SpigotPath path) {
+KernelChoice kernel_for(SpigotPath path, int term_count, int group_count) {
+    if (path == SpigotPath::automatic &&
+        std::int64_t{pair_count_of(term_count)} * group_count < steps_for_wider_kernels)
+        return KernelChoice::portable;
     if ((path == SpigotPath::automatic || path == SpigotPath::avx512) && avx512_available())
         return KernelChoice::avx512;
     if ((path == SpigotPath::automatic || path == SpigotPath::avx2_fma) && avx2_fma_available())
@@ -263,7 +273,7 @@ bool spigot_path_supported(SpigotPath path) {
 }
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
-    const int lane_count = lane_count_of(kernel_for(SpigotPath::automatic));
+    const int lane_count = lane_count_of(kernel_for(SpigotPath::automatic, term_count, group_count));
     return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
 }
 
@@ -288,7 +298,7 @@ void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, 
                      ProcessorCores cores, WorkerThreads& workers) {
     // Without groups a pass only adds 1 to element 1: nothing to speed up.
     // Outside the exactness domain the reference is the answer.
-    const KernelChoice kernel = kernel_for(path);
+    const KernelChoice kernel = kernel_for(path, term_count, group_count);
     if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
         (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
         evaluate_e_straight(digits, term_count, group_count);

@@ -8,7 +8,9 @@
 namespace calcola {
 
 // The instruction-set paths of the fast evaluation. `automatic` takes the
-// widest one that the processor running the program supports.
+// widest one that the processor running the program supports, except for
+// the smallest requests (a few microseconds of work), where asking the
+// processor would cost more than the wider path saves: those run portable.
 enum class SpigotPath { automatic, portable, avx2_fma, avx512 };
 
 // Whether this processor can run `path` (`automatic` and `portable` always).
