@@ -24,6 +24,7 @@ constexpr double seconds_per_day = 86400;
 constexpr std::string_view title = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
 constexpr std::string_view decimals_prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
 constexpr std::string_view too_large = " valore troppo grande:il valore deve essere < 50000.";
+static_assert(fixed::request_limit == 50000, "the refusal names the limit");
 constexpr std::string_view retype = "  RIDIGITA ";
 constexpr std::string_view offer_paged =
     " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123";

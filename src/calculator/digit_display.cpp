@@ -14,6 +14,11 @@
 namespace calcola {
 namespace {
 
+// The contract speaks of seven digits, of every 350th group index and of
+// the answer "123".
+static_assert(fixed::group_width == 7 && fixed::page_groups == 350 && fixed::paged_answer == "123",
+              "the display's contract");
+
 constexpr std::string_view prefix = "  e = 2.";
 constexpr std::string_view next_page_message = "per vedere il successivo gruppo di cifre premere tasto Invio";
 

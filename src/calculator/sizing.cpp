@@ -9,6 +9,10 @@
 namespace calcola {
 namespace {
 
+// The contract and the comments spell the margin out as N + 7 and the
+// group count as ceil(N / 7) + 2.
+static_assert(fixed::tail_margin == 7 && fixed::group_width == 7, "the comments of the sizes");
+
 // The estimate. Stirling's series for ln K!,
 //     K ln K − K + ln(2πK)/2 + 1/(12K) − 1/(360K³) + 1/(1260K⁵),
 // errs by less than 1/(1680K⁷), below 10^-10 from K = 20 on; formed in

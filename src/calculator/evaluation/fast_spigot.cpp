@@ -19,16 +19,36 @@
 namespace calcola {
 namespace {
 
+// The kernels by their instruction sets.
+enum class KernelChoice { portable, avx2_fma, avx512 };
+
 // The automatic thread count. A lane step (one pair of passes over one
-// group) takes about 0.16 ns on one core with the vector lanes; a thread
-// costs its creator about 30 µs, and each stage's share of filling the
+// group) takes about 0.06 ns on one core with the AVX-512 kernel, 0.12 ns
+// with the AVX2 one and 0.36 ns with the portable one; a worker takes tens
+// of microseconds to come up, and each stage's share of filling the
 // wavefront grows with the thread count, so that on this kind of machine the
-// gain levels off near 8 threads for the largest request: T = sqrt(steps /
-// 750,000). Below 2,000,000 steps (about 0.3 ms alone) threads do not pay.
-// The count never exceeds the cores that are idle when the evaluation
-// starts, so that on a busy machine it does not queue behind other work.
+// gain levels off at T = sqrt(steps / steps_per_thread), steps_per_thread
+// in proportion to the kernel's speed: 6 threads for the largest request on
+// the AVX-512 kernel, 8 on the AVX2 one. Below 2,000,000 steps threads do
+// not pay. The count never exceeds the cores that are idle when the
+// evaluation starts, so that on a busy machine it does not queue behind
+// other work.
 constexpr std::int64_t steps_for_threads = 2'000'000;
-constexpr double steps_per_thread = 750'000.0;
+
+// What the plan takes from a kernel.
+struct KernelShape {
+    int lane_count;
+    double steps_per_thread;
+};
+
+constexpr KernelShape shape_of(KernelChoice kernel) {
+    switch (kernel) {
+        case KernelChoice::avx512: return {Avx512Kernel::lane_count, 1'340'000.0};
+        case KernelChoice::avx2_fma: return {Avx2FmaKernel::lane_count, 750'000.0};
+        case KernelChoice::portable: break;
+    }
+    return {PortableKernel::lane_count, 250'000.0};
+}
 
 // A stage runs this many blocks at most, interleaved along the array.
 constexpr int max_blocks_per_stage = 4;
@@ -61,13 +81,15 @@ int block_count_for(int term_count, int lane_count) {
     return pairs <= 0 ? 0 : (pairs + lane_count - 1) / lane_count;
 }
 
-unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count, ProcessorCores cores) {
+unsigned thread_count_for(int term_count, int group_count, unsigned requested, KernelShape kernel,
+                          ProcessorCores cores) {
+    const int block_count = block_count_for(term_count, kernel.lane_count);
     if (term_count <= 0 || group_count <= 0 || requested == 1) return 1;
     unsigned wanted = requested;
     if (wanted == 0) {
         const std::int64_t steps = std::int64_t{pair_count_of(term_count)} * group_count;
         if (steps < steps_for_threads) return 1;
-        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / steps_per_thread)), cores.idle);
+        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / kernel.steps_per_thread)), cores.idle);
     }
     const unsigned blocks = static_cast<unsigned>(std::max(block_count, 1));
     return std::max(1u, std::min({wanted, cores.allowed, blocks}));
@@ -215,10 +237,10 @@ void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count, Worker
 }
 
 template <LaneKernel Kernel>
-void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
+void evaluate_with(KernelChoice kernel, std::span<double> digits, int term_count, int group_count, unsigned thread_count,
                    ProcessorCores cores, WorkerThreads& workers) {
     const unsigned threads =
-        thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, Kernel::lane_count), cores);
+        thread_count_for(term_count, group_count, thread_count, shape_of(kernel), cores);
     const SpigotPlan plan = plan_for(digits, term_count, group_count, Kernel::lane_count, threads);
     if (threads == 1) {
         run_stages_alone<Kernel>(plan);
@@ -238,7 +260,6 @@ constexpr std::int64_t steps_for_wider_kernels = 20'000;
 // The kernel that runs a path on this processor: the widest it has for
 // `automatic` (the portable one for the smallest requests), the portable
 // one for a path it lacks.
-enum class KernelChoice { portable, avx2_fma, avx512 };
 
 KernelChoice kernel_for(SpigotPath path, int term_count, int group_count) {
     if (path == SpigotPath::automatic &&
@@ -249,15 +270,6 @@ KernelChoice kernel_for(SpigotPath path, int term_count, int group_count) {
     if ((path == SpigotPath::automatic || path == SpigotPath::avx2_fma) && avx2_fma_available())
         return KernelChoice::avx2_fma;
     return KernelChoice::portable;
-}
-
-int lane_count_of(KernelChoice kernel) {
-    switch (kernel) {
-        case KernelChoice::avx512: return Avx512Kernel::lane_count;
-        case KernelChoice::avx2_fma: return Avx2FmaKernel::lane_count;
-        case KernelChoice::portable: break;
-    }
-    return PortableKernel::lane_count;
 }
 
 }  // namespace
@@ -273,8 +285,8 @@ bool spigot_path_supported(SpigotPath path) {
 }
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
-    const int lane_count = lane_count_of(kernel_for(SpigotPath::automatic, term_count, group_count));
-    return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
+    return thread_count_for(term_count, group_count, thread_count,
+                            shape_of(kernel_for(SpigotPath::automatic, term_count, group_count)), cores);
 }
 
 void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores,
@@ -303,11 +315,11 @@ void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, 
         (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
         evaluate_e_straight(digits, term_count, group_count);
     } else if (kernel == KernelChoice::avx512) {
-        evaluate_with<Avx512Kernel>(digits, term_count, group_count, thread_count, cores, workers);
+        evaluate_with<Avx512Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
     } else if (kernel == KernelChoice::avx2_fma) {
-        evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count, cores, workers);
+        evaluate_with<Avx2FmaKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
     } else {
-        evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count, cores, workers);
+        evaluate_with<PortableKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
     }
 }
 
