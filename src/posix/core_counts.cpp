@@ -193,7 +193,10 @@ ProcessorCores CoreWatch::look() {
     try {
         const CoreReading now = first_.valid ? read_core_reading() : CoreReading{};
         const unsigned running = first_.valid ? now.running : read_running_threads();
-        choice_ = choose_cores(allowed_cores(), machine_core_count(), first_, now, running, caller);
+        // The machine's cores matter only when other threads run.
+        const std::vector<int>& allowed = allowed_cores();
+        const unsigned machine = running > 1 ? machine_core_count() : static_cast<unsigned>(allowed.size());
+        choice_ = choose_cores(allowed, machine, first_, now, running, caller);
     } catch (const std::bad_alloc&) {
         choice_ = {};
     }

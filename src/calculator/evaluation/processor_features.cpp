@@ -26,14 +26,16 @@ unsigned long long saved_register_states() {
     return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
+// Two CPUID instructions, not four: every processor with AVX has leaf 7,
+// so the highest leaf is not asked first.
 ProcessorFeatures ask_processor() {
     ProcessorFeatures features;
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return features;
+    __cpuid(1, a, b, c, d);
     const unsigned leaf1_ecx = c;
     if ((leaf1_ecx & osxsave_bit) == 0 || (leaf1_ecx & avx_bit) == 0) return features;
     const unsigned long long states = saved_register_states();
-    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return features;
+    __cpuid_count(7, 0, a, b, c, d);
     const bool ymm_saved = (states & ymm_state) == ymm_state;
     features.avx2_fma = ymm_saved && (b & avx2_bit) != 0 && (leaf1_ecx & fma_bit) != 0;
     features.avx512 = (states & zmm_state) == zmm_state && (b & avx512f_bit) != 0;
