@@ -75,7 +75,7 @@ void fast(benchmark::State& state) {
     run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
         [](std::vector<double>& digits, const Request& req) {
             prepare_evaluation(req.term_count, req.group_count, this_machine, workers);
-            evaluate_e(digits, req.term_count, req.group_count, this_machine, workers);
+            evaluate_e(digits, req.term_count, req.group_count, this_machine, workers).finish();
         });
 }
 

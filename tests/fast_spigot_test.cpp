@@ -97,8 +97,32 @@ TEST(FastSpigot, OnThePosixHostsWorkersMatchesStraight) {
         const RequestSizes sizes = sizes_for(n);
         std::vector<double> digits = fresh_digits(sizes.group_count);
         prepare_evaluation(sizes.term_count, sizes.group_count, cores, workers);
-        evaluate_e(digits, sizes.term_count, sizes.group_count, cores, workers);
+        evaluate_e(digits, sizes.term_count, sizes.group_count, cores, workers).finish();
         EXPECT_EQ(first_difference(straight_digits(n), digits), "") << "N = " << n;
+    }
+}
+
+// The calculator's evaluation returns while its last stages still run: each
+// element read once waited for is already the straight one, and the finish
+// completes the array (the lone pass of an odd K included) and releases the
+// workers.
+TEST(FastSpigot, TheTailGivesEachElementOnceFinal) {
+    for (const double n : {49999.0, 49999.5}) {
+        const RequestSizes sizes = sizes_for(n);
+        const std::vector<double>& expected = straight_digits(n);
+        std::vector<double> digits = fresh_digits(sizes.group_count);
+        ThreadWorkers workers(7);
+        EvaluationTail tail = evaluate_e(digits, sizes.term_count, sizes.group_count, test_cores, workers);
+        for (int i = 2; i <= sizes.group_count + 1; ++i) {
+            tail.wait_until_final(i);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(digits[static_cast<std::size_t>(i)]),
+                      std::bit_cast<std::uint64_t>(expected[static_cast<std::size_t>(i)]))
+                << "N = " << n << ", element " << i;
+        }
+        tail.finish();
+        EXPECT_EQ(first_difference(expected, digits), "") << "N = " << n;
+        EXPECT_GT(workers.shares_started(), 0u) << "N = " << n << ": the work was shared out";
+        EXPECT_EQ(workers.releases(), 1) << "N = " << n;
     }
 }
 

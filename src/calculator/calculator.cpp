@@ -106,15 +106,18 @@ void run_calculator(Runtime& runtime) {
 
     DoubleArray digits = create_digit_array(runtime, groups);
     set_integer_part(runtime, digits);
-    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), cores,
-               runtime.host.worker_threads());
+    // With threads the last stages may still run: the display shows each
+    // group once it is final.
+    EvaluationTail evaluation = evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), cores,
+                                           runtime.host.worker_threads());
 
     console.print_text("", end_line);
     console.print_text(header_start, continue_line);
     console.print_number(requested, continue_line);
     console.print_text(header_end, end_line);
     console.print_text("", end_line);
-    display_digits(runtime, digits, static_cast<int>(groups), display_mode);
+    display_digits(runtime, digits, static_cast<int>(groups), display_mode, &evaluation);
+    evaluation.finish();
 
     const CheckedMath count(runtime.termination, call_site::exact_decimal_count);
     const double exact_decimals = count.product(count.difference(groups, 2), fixed::group_width);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,7 +90,8 @@ unsigned thread_count_for(int term_count, int group_count, unsigned requested, K
     if (wanted == 0) {
         const std::int64_t steps = std::int64_t{pair_count_of(term_count)} * group_count;
         if (steps < steps_for_threads) return 1;
-        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / kernel.steps_per_thread)), cores.idle);
+        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / kernel.steps_per_thread)),
+                          cores.idle);
     }
     const unsigned blocks = static_cast<unsigned>(std::max(block_count, 1));
     return std::max(1u, std::min({wanted, cores.allowed, blocks}));
@@ -187,13 +189,16 @@ void run_stages_alone(SpigotPlan plan) {
 // stack (a few tens of kilobytes, which the host's workers have); the
 // caller's are allocated here, as the caller's stack may be small.
 template <LaneKernel Kernel>
-class StageBoard final : public SharedWork {
+class StageBoard final : public SharedWork, public EvaluationInFlight {
   public:
     using Lanes = StageLanes<Kernel, max_blocks_per_stage>;
 
     // Allocates; throws std::bad_alloc when the storage cannot be had.
     explicit StageBoard(const SpigotPlan& plan)
         : plan_(plan), progress_(static_cast<std::size_t>(plan.stage_count)), caller_lanes_(new Lanes) {}
+
+    // The last stage's progress: an element is final once it has passed.
+    const StageProgress& final_progress() const override { return progress_.back(); }
 
     void run_share(unsigned share) override {
         if (share == 0) {
@@ -221,34 +226,41 @@ class StageBoard final : public SharedWork {
 };
 
 // The caller takes share 0, and with it stage 0, at once; the workers join
-// as they come.
+// as they come. Returns once the caller's share is done, with the stages
+// that workers still run in flight; null when the caller ran them all.
 template <LaneKernel Kernel>
-void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count, WorkerThreads& workers) {
-    std::optional<StageBoard<Kernel>> board;
+std::unique_ptr<EvaluationInFlight> run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count,
+                                                          WorkerThreads& workers) {
+    std::unique_ptr<StageBoard<Kernel>> board;
     try {
-        board.emplace(plan);
+        board = std::make_unique<StageBoard<Kernel>>(plan);
     } catch (...) {
         run_stages_alone<Kernel>(plan);
-        return;
+        return nullptr;
     }
+    workers.get_ready(thread_count - 1);
     workers.start(*board, thread_count - 1);
     board->run_share(0);
-    workers.finish();
+    return board;
 }
 
 template <LaneKernel Kernel>
-void evaluate_with(KernelChoice kernel, std::span<double> digits, int term_count, int group_count, unsigned thread_count,
-                   ProcessorCores cores, WorkerThreads& workers) {
-    const unsigned threads =
-        thread_count_for(term_count, group_count, thread_count, shape_of(kernel), cores);
+EvaluationTail evaluate_with(KernelChoice kernel, std::span<double> digits, int term_count, int group_count,
+                             unsigned thread_count, ProcessorCores cores, WorkerThreads& workers) {
+    const unsigned threads = thread_count_for(term_count, group_count, thread_count, shape_of(kernel), cores);
     const SpigotPlan plan = plan_for(digits, term_count, group_count, Kernel::lane_count, threads);
+    std::unique_ptr<EvaluationInFlight> in_flight;
     if (threads == 1) {
         run_stages_alone<Kernel>(plan);
     } else {
-        workers.get_ready(threads - 1);
-        run_stages_in_threads<Kernel>(plan, threads, workers);
+        in_flight = run_stages_in_threads<Kernel>(plan, threads, workers);
     }
-    if (term_count % 2 == 1) digits[1] = digits[1] + 1.0;  // the lone pass k = 1
+    const bool lone_pass = term_count % 2 == 1;  // the pass k = 1, after all the others
+    if (in_flight == nullptr) {
+        if (lone_pass) digits[1] = digits[1] + 1.0;
+        return {};
+    }
+    return EvaluationTail(std::move(in_flight), workers, lone_pass ? &digits[1] : nullptr);
 }
 
 // Below this many lane steps (requests up to about 700 decimals) the
@@ -272,6 +284,26 @@ KernelChoice kernel_for(SpigotPath path, int term_count, int group_count) {
     return KernelChoice::portable;
 }
 
+// Without groups a pass only adds 1 to element 1: nothing to speed up.
+// Outside the exactness domain the reference is the answer.
+EvaluationTail evaluate_in_flight(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
+                                  SpigotPath path, ProcessorCores cores, WorkerThreads& workers) {
+    const KernelChoice kernel = kernel_for(path, term_count, group_count);
+    if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
+        (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
+        evaluate_e_straight(digits, term_count, group_count);
+        return {};
+    }
+    switch (kernel) {
+        case KernelChoice::avx512:
+            return evaluate_with<Avx512Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+        case KernelChoice::avx2_fma:
+            return evaluate_with<Avx2FmaKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+        case KernelChoice::portable: break;
+    }
+    return evaluate_with<PortableKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+}
+
 }  // namespace
 
 bool spigot_path_supported(SpigotPath path) {
@@ -289,10 +321,50 @@ unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_co
                             shape_of(kernel_for(SpigotPath::automatic, term_count, group_count)), cores);
 }
 
-void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores,
-                WorkerThreads& workers) {
-    evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic, cores, workers);
-    workers.release();
+EvaluationTail::EvaluationTail(std::unique_ptr<EvaluationInFlight> in_flight, WorkerThreads& workers,
+                               double* lone_pass_element)
+    : in_flight_(std::move(in_flight)), workers_(&workers), lone_pass_element_(lone_pass_element) {}
+
+EvaluationTail::EvaluationTail(EvaluationTail&& other) noexcept
+    : in_flight_(std::move(other.in_flight_)),
+      workers_(other.workers_),
+      lone_pass_element_(other.lone_pass_element_),
+      release_(other.release_) {
+    other.workers_ = nullptr;
+}
+
+EvaluationTail::~EvaluationTail() { finish(); }
+
+// As a stage waits for the one before it (stage_gate.hpp): spinning while
+// the last stage is about a round ahead, sleeping when it has been held up.
+int EvaluationTail::wait_until_final(int index) const {
+    if (in_flight_ == nullptr) return std::numeric_limits<int>::max();
+    const StageProgress& last = in_flight_->final_progress();
+    StageGate gate(&last, nullptr);
+    return gate.wait_until_finished(index);
+}
+
+void EvaluationTail::release_workers_at_finish(WorkerThreads& workers) {
+    workers_ = &workers;
+    release_ = true;
+}
+
+void EvaluationTail::finish() {
+    if (workers_ == nullptr) return;
+    if (in_flight_ != nullptr) {
+        workers_->finish();
+        if (lone_pass_element_ != nullptr) *lone_pass_element_ = *lone_pass_element_ + 1.0;
+        in_flight_.reset();
+    }
+    if (release_) workers_->release();
+    workers_ = nullptr;
+}
+
+EvaluationTail evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores,
+                          WorkerThreads& workers) {
+    EvaluationTail tail = evaluate_in_flight(digits, term_count, group_count, 0, SpigotPath::automatic, cores, workers);
+    tail.release_workers_at_finish(workers);
+    return tail;
 }
 
 bool threads_may_pay(int term_count, int group_count) {
@@ -308,19 +380,7 @@ void prepare_evaluation(int term_count, int group_count, ProcessorCores cores, W
 
 void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count, SpigotPath path,
                      ProcessorCores cores, WorkerThreads& workers) {
-    // Without groups a pass only adds 1 to element 1: nothing to speed up.
-    // Outside the exactness domain the reference is the answer.
-    const KernelChoice kernel = kernel_for(path, term_count, group_count);
-    if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
-        (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
-        evaluate_e_straight(digits, term_count, group_count);
-    } else if (kernel == KernelChoice::avx512) {
-        evaluate_with<Avx512Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
-    } else if (kernel == KernelChoice::avx2_fma) {
-        evaluate_with<Avx2FmaKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
-    } else {
-        evaluate_with<PortableKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
-    }
+    evaluate_in_flight(digits, term_count, group_count, thread_count, path, cores, workers).finish();
 }
 
 }  // namespace calcola

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <span>
 
+#include "calculator/evaluation/stage_gate.hpp"
 #include "console/processor_cores.hpp"
 #include "console/worker_threads.hpp"
 
@@ -16,11 +18,49 @@ enum class SpigotPath { automatic, portable, avx2_fma, avx512 };
 // Whether this processor can run `path` (`automatic` and `portable` always).
 bool spigot_path_supported(SpigotPath path);
 
+// Stages of an evaluation that workers still run.
+class EvaluationInFlight {
+  public:
+    virtual ~EvaluationInFlight() = default;
+    // The progress of the last stage: the highest digit-array index that
+    // holds its final value.
+    virtual const StageProgress& final_progress() const = 0;
+};
+
+// What may remain of an evaluation once it has returned to its caller: with
+// threads, the last stages, which the caller's thread does not wait for, so
+// that the digits can be shown as they become final. Until finish() (or the
+// destruction) the array may be read only up to an index waited for; finish
+// waits for the rest and completes the array.
+class EvaluationTail {
+  public:
+    EvaluationTail() = default;  // nothing left
+    EvaluationTail(std::unique_ptr<EvaluationInFlight> in_flight, WorkerThreads& workers, double* lone_pass_element);
+    EvaluationTail(EvaluationTail&& other) noexcept;
+    EvaluationTail& operator=(EvaluationTail&&) = delete;
+    ~EvaluationTail();
+
+    // Returns once digit-array index `index` (at most M + 1) is final, with
+    // the highest index known final (the largest int when nothing is left).
+    int wait_until_final(int index) const;
+    // Every element final, the workers' shares returned.
+    void finish();
+    // The workers are released at the finish too.
+    void release_workers_at_finish(WorkerThreads& workers);
+
+  private:
+    std::unique_ptr<EvaluationInFlight> in_flight_;
+    WorkerThreads* workers_ = nullptr;
+    double* lone_pass_element_ = nullptr;  // element 1, while the lone pass k = 1 waits for the others
+    bool release_ = false;
+};
+
 // The calculator's evaluation: same contract and bit-identical result as
-// evaluate_e_straight, with the widest path and the evaluation's own choice
-// of threads on these cores; the workers are released once it is done.
-void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores,
-                WorkerThreads& workers);
+// evaluate_e_straight once the tail has finished, with the widest path and
+// the evaluation's own choice of threads on these cores; the workers are
+// released at the tail's finish.
+[[nodiscard]] EvaluationTail evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores,
+                                        WorkerThreads& workers);
 
 // Whether a request of these sizes is large enough for threads to pay at
 // all: only then are the cores worth asking about.

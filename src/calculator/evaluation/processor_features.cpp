@@ -16,8 +16,8 @@ constexpr unsigned osxsave_bit = 1u << 27;
 constexpr unsigned avx_bit = 1u << 28;
 constexpr unsigned avx2_bit = 1u << 5;
 constexpr unsigned avx512f_bit = 1u << 16;
-constexpr unsigned long long ymm_state = 0x6;      // SSE and AVX
-constexpr unsigned long long zmm_state = 0xE6;     // and the mask, upper ZMM and high ZMM registers
+constexpr unsigned long long ymm_state = 0x6;   // SSE and AVX
+constexpr unsigned long long zmm_state = 0xE6;  // and the mask, upper ZMM and high ZMM registers
 
 unsigned long long saved_register_states() {
     unsigned low = 0;
