@@ -10,18 +10,14 @@
 namespace calcola {
 namespace {
 
-// About 0.3 ms of pauses before a waiting worker sleeps: long enough that
-// work which follows the request at once finds its workers awake, short
-// enough to cost little where it does not.
+// About 0.3 ms of pauses before a new worker sleeps: long enough that work
+// which follows the request at once finds its workers awake, short enough
+// to cost little where it does not.
 constexpr int spin_limit = 12000;
 
 // A worker that starts this much later than it was created found its core
 // busy.
 constexpr std::int64_t late_start_ns = 1'000'000;
-
-// Workers made ready beyond those asked for: where a worker's core turns out
-// busy, one of these takes its share.
-constexpr unsigned spare_workers = 2;
 
 std::int64_t steady_ns() {
     timespec now{};
@@ -44,7 +40,7 @@ void WorkerPool::get_ready(unsigned count) {
     if (slots_ != nullptr || count == 0) return;  // ready already, with what could be had
     std::vector<int> cores;
     try {
-        cores = cores_.cores_for_workers(count + spare_workers);
+        cores = cores_.cores_for_workers(count);
         slots_.reset(new Slot[cores.size()]);
     } catch (const std::bad_alloc&) {
         slots_.reset();
@@ -101,8 +97,10 @@ void WorkerPool::serve(Slot& slot) {
     create_next();
     create_next();
     unsigned seen = first_generation_;
+    // Only the wait for the first work spins: the work follows the request
+    // at once, and what follows a share is a long while away or the release.
+    for (int spin = 0; generation_.load() == seen && spin < spin_limit; ++spin) pause();
     for (;;) {
-        for (int spin = 0; generation_.load() == seen && spin < spin_limit; ++spin) pause();
         generation_.wait(seen);
         if (closing_.load()) return;
         seen = generation_.load();

@@ -15,12 +15,15 @@ namespace calcola {
 
 // The POSIX host's workers (WorkerThreads). Each is a thread with a stack
 // of `stack_size`, whatever the stack limit of the process (which is what
-// new threads get by default), created on the core it is placed on: a new
-// thread left to the scheduler starts on its creator's core and may wait
-// there for a scheduler tick. They are created as a tree, each worker
-// creating two more before it waits for work, so that the caller creates
-// only the first two. A worker waits by spinning for a short while, then
-// sleeping until work or the release comes.
+// new threads get by default), created on the core it is placed on (the
+// idle ones first, CoreWatch): a new thread left to the scheduler starts on
+// its creator's core and may wait there for a scheduler tick. Once started
+// it may run on any allowed core, so that the scheduler can move it when it
+// wakes it or when other work comes to its core. The caller creates the
+// first worker only; every worker creates the next two not yet created as
+// it starts (a tree, so that the workers come up in a few creation times),
+// then waits for work: spinning for a short while the first time, sleeping
+// until work or the release comes after that.
 //
 // A worker that the scheduler starts late (its core busy with other work)
 // takes no share: it would hold up every stage after its own each time the
