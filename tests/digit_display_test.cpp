@@ -1,3 +1,5 @@
+#include "calculator/digit_display.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "calculator/digit_display.hpp"
 #include "console/double_array.hpp"
 #include "console/runtime.hpp"
+#include "key_script.hpp"
 #include "scripted/scripted_host.hpp"
 
 namespace calcola {
@@ -77,9 +80,8 @@ TEST(DigitDisplay, GroupTexts) {
         std::string text;
     };
     const Case cases[] = {
-        {0, "0000000"},        {7, "0000007"},       {45, "0000045"},      {936999, "0936999"},
-        {1000000, "1000000"},  {9999999, "9999999"}, {12.5, "00012.5"},    {-3, "0000003"},
-        {10000000, "10000000"}, {0.25, "0000.25"},
+        {0, "0000000"},       {7, "0000007"},    {45, "0000045"}, {936999, "0936999"},    {1000000, "1000000"},
+        {9999999, "9999999"}, {12.5, "00012.5"}, {-3, "0000003"}, {10000000, "10000000"}, {0.25, "0000.25"},
     };
     for (const Case& c : cases) {
         ScriptedHost host(false, false);
@@ -91,6 +93,31 @@ TEST(DigitDisplay, GroupTexts) {
         display_digits(runtime, digits, 4, "");
         EXPECT_EQ(host.output(), "  e = 2. 7182818 " + c.text + " ") << c.group;
     }
+}
+
+TEST(WaitForKey, TakesOneKeyAndPassesOverTheBreakKey) {
+    ScriptedHost host(true, true);
+    host.type({KeyEvent::ctrl_break()});
+    host.type(test_support::text("k"));
+    host.type(test_support::text("z"));
+    Runtime runtime(host);
+    wait_for_key(runtime);
+    wait_for_key(runtime);
+    EXPECT_THROW(wait_for_key(runtime), ScriptedHost::ScriptExhausted) << "k and z were one key each";
+}
+
+TEST(WaitForKey, EndOfRedirectedInputEndsTheProgramNormally) {
+    ScriptedHost host(false, false);
+    host.feed_input("k");
+    Runtime runtime(host);
+    wait_for_key(runtime);
+    try {
+        wait_for_key(runtime);
+        FAIL() << "the end of standard input ends the program";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.exit_status, 0);
+    }
+    EXPECT_EQ(host.output(), "") << "as the normal end does: nothing printed";
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ inline std::vector<SpigotPath> paths_to_test() {
     std::vector<SpigotPath> paths{SpigotPath::portable};
     if (spigot_path_supported(SpigotPath::avx2_fma)) paths.push_back(SpigotPath::avx2_fma);
     if (spigot_path_supported(SpigotPath::avx512)) paths.push_back(SpigotPath::avx512);
+    if (spigot_path_supported(SpigotPath::simd128)) paths.push_back(SpigotPath::simd128);
     return paths;
 }
 
@@ -76,6 +77,7 @@ inline const char* path_name(SpigotPath path) {
     switch (path) {
         case SpigotPath::avx2_fma: return "avx2_fma";
         case SpigotPath::avx512: return "avx512";
+        case SpigotPath::simd128: return "simd128";
         case SpigotPath::portable: return "portable";
         case SpigotPath::automatic: break;
     }

@@ -17,7 +17,8 @@ struct Runtime;
 void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std::string_view display_mode,
                     const EvaluationTail* evaluation = nullptr);
 
-// Waits until a key is pressed, whatever the key.
+// Waits until a key is pressed, whatever the key. The end of a redirected
+// standard input ends the program normally instead.
 void wait_for_key(Runtime& runtime);
 
 }  // namespace calcola

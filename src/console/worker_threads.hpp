@@ -41,4 +41,13 @@ class WorkerThreads {
     virtual void release() = 0;
 };
 
+// The workers of a host without threads: none.
+class NoWorkerThreads final : public WorkerThreads {
+  public:
+    void get_ready(unsigned) override {}
+    unsigned start(SharedWork&, unsigned) override { return 0; }
+    void finish() override {}
+    void release() override {}
+};
+
 }  // namespace calcola

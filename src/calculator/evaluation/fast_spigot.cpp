@@ -14,6 +14,7 @@
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/pair_tables.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
+#include "calculator/evaluation/simd128_kernel.hpp"
 #include "calculator/evaluation/stage_gate.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 
@@ -21,7 +22,7 @@ namespace calcola {
 namespace {
 
 // The kernels by their instruction sets.
-enum class KernelChoice { portable, avx2_fma, avx512 };
+enum class KernelChoice { portable, avx2_fma, avx512, simd128 };
 
 // The automatic thread count. A lane step (one pair of passes over one
 // group) takes about 0.06 ns on one core with the AVX-512 kernel, 0.12 ns
@@ -46,6 +47,7 @@ constexpr KernelShape shape_of(KernelChoice kernel) {
     switch (kernel) {
         case KernelChoice::avx512: return {Avx512Kernel::lane_count, 1'340'000.0};
         case KernelChoice::avx2_fma: return {Avx2FmaKernel::lane_count, 750'000.0};
+        case KernelChoice::simd128: return {Simd128Kernel::lane_count, 500'000.0};  // the page has one core
         case KernelChoice::portable: break;
     }
     return {PortableKernel::lane_count, 250'000.0};
@@ -299,6 +301,8 @@ EvaluationTail evaluate_in_flight(std::span<double> digits, int term_count, int 
             return evaluate_with<Avx512Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
         case KernelChoice::avx2_fma:
             return evaluate_with<Avx2FmaKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+        case KernelChoice::simd128:
+            return evaluate_with<Simd128Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
         case KernelChoice::portable: break;
     }
     return evaluate_with<PortableKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
@@ -310,6 +314,7 @@ bool spigot_path_supported(SpigotPath path) {
     switch (path) {
         case SpigotPath::avx2_fma: return avx2_fma_available();
         case SpigotPath::avx512: return avx512_available();
+        case SpigotPath::simd128: return simd128_available();
         case SpigotPath::automatic:
         case SpigotPath::portable: break;
     }

@@ -13,7 +13,9 @@ namespace calcola {
 // widest one that the processor running the program supports, except for
 // the smallest requests (a few microseconds of work), where asking the
 // processor would cost more than the wider path saves: those run portable.
-enum class SpigotPath { automatic, portable, avx2_fma, avx512 };
+// `simd128` is WebAssembly's, in the web page's build only (a property of
+// the build, not asked).
+enum class SpigotPath { automatic, portable, avx2_fma, avx512, simd128 };
 
 // Whether this processor can run `path` (`automatic` and `portable` always).
 bool spigot_path_supported(SpigotPath path);
