@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
@@ -32,9 +31,8 @@ enum class KernelChoice { portable, avx2_fma, avx512, simd128 };
 // gain levels off at T = sqrt(steps / steps_per_thread), steps_per_thread
 // in proportion to the kernel's speed: 6 threads for the largest request on
 // the AVX-512 kernel, 8 on the AVX2 one. Below 2,000,000 steps threads do
-// not pay. The count never exceeds the cores that are idle when the
-// evaluation starts, so that on a busy machine it does not queue behind
-// other work.
+// not pay. The count never exceeds the cores that are idle when the request
+// is known, so that on a busy machine it does not queue behind other work.
 constexpr std::int64_t steps_for_threads = 2'000'000;
 
 // What the plan takes from a kernel.
