@@ -274,13 +274,11 @@ constexpr std::int64_t steps_for_wider_kernels = 20'000;
 // one for a path it lacks.
 
 KernelChoice kernel_for(SpigotPath path, int term_count, int group_count) {
-    if (path == SpigotPath::automatic &&
-        std::int64_t{pair_count_of(term_count)} * group_count < steps_for_wider_kernels)
-        return KernelChoice::portable;
-    if ((path == SpigotPath::automatic || path == SpigotPath::avx512) && avx512_available())
-        return KernelChoice::avx512;
-    if ((path == SpigotPath::automatic || path == SpigotPath::avx2_fma) && avx2_fma_available())
-        return KernelChoice::avx2_fma;
+    const bool automatic = path == SpigotPath::automatic;
+    const bool ask = !automatic || std::int64_t{pair_count_of(term_count)} * group_count >= steps_for_wider_kernels;
+    if (ask && (automatic || path == SpigotPath::avx512) && avx512_available()) return KernelChoice::avx512;
+    if (ask && (automatic || path == SpigotPath::avx2_fma) && avx2_fma_available()) return KernelChoice::avx2_fma;
+    if ((automatic || path == SpigotPath::simd128) && simd128_available()) return KernelChoice::simd128;
     return KernelChoice::portable;
 }
 
