@@ -9,23 +9,16 @@
 set -u
 source "$(dirname "$0")/script_setup.bash"
 
-# A sanitized build needs far more stack than these limits.
-if ldd "$program" 2>/dev/null | grep -q -e libasan -e libtsan; then
-    echo "skipped: a sanitized build cannot run under these stack limits"
-    exit 77
-fi
-
-normalized() { LC_ALL=C sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$1"; }
+skip_if_sanitized "needs far more stack than these limits"
 
 printf '49999\r\r' > "$work/input"
-"$program" < "$work/input" > "$work/raw"
-normalized "$work/raw" > "$work/whole"
+"$program" < "$work/input" | mask_time > "$work/whole"
 
 runs_whole() {  # runs_whole LIMIT_KB [taskset ...]
     local limit=$1
     shift
     bash -c "ulimit -s $limit; exec \"\$@\"" limited "$@" "$program" < "$work/input" > "$work/raw" 2> "$work/err" &&
-        [ ! -s "$work/err" ] && normalized "$work/raw" | cmp -s - "$work/whole"
+        [ ! -s "$work/err" ] && mask_time "$work/raw" | cmp -s - "$work/whole"
 }
 
 for limit in 24 32 48 64 96; do
@@ -35,5 +28,4 @@ for limit in 24 32 48 64 96; do
     fi
 done
 
-echo "$passes passed, $failures failed"
-[ $failures -eq 0 ]
+finish
