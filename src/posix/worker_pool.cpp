@@ -55,7 +55,10 @@ void WorkerPool::get_ready(unsigned count) {
         slots_[i].core = cores[i];
         slots_[i].pool = this;
     }
-    create_next();  // the first worker creates the next ones: the caller only this one
+    // The caller creates the first two (each creation costs its creator tens
+    // of microseconds, one start is as long again), the workers the rest.
+    create_next();
+    create_next();
 }
 
 // The next slot not yet taken, created on its core. Every worker creates

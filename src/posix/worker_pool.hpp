@@ -20,7 +20,7 @@ namespace calcola {
 // its creator's core and may wait there for a scheduler tick. Once started
 // it may run on any allowed core, so that the scheduler can move it when it
 // wakes it or when other work comes to its core. The caller creates the
-// first worker only; every worker creates the next two not yet created as
+// first two workers; every worker creates the next two not yet created as
 // it starts (a tree, so that the workers come up in a few creation times),
 // then waits for work: spinning for a short while the first time, sleeping
 // until work or the release comes after that.
