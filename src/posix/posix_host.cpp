@@ -15,6 +15,7 @@
 #include "posix/input_wait.hpp"
 #include "posix/signal_handling.hpp"
 #include "posix/standard_streams.hpp"
+#include "posix/stops_held_off.hpp"
 #include "posix/system_clock.hpp"
 #include "posix/terminfo_keys.hpp"
 
@@ -47,7 +48,7 @@ PosixHost::PosixHost() {
     open_missing_standard_streams();
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
-    install_signal_handlers(input_console_);
+    install_signal_handlers(input_console_ || output_console_, input_console_);
     take_terminal();
     if (renderer_) rendered_.reserve(render_reserve);
 }
@@ -78,6 +79,7 @@ void PosixHost::take_terminal() {
         tty_output_ = std::make_unique<OutputChannel>(screen_fd);
         terminal_output_ = tty_output_.get();
     }
+    terminal_output_->hold_off_stops_while_sending();
     session_.emplace(input_console_ ? STDIN_FILENO : screen_fd, input_console_);
     follow_terminal_size();
     update_emergency_restore();
@@ -209,6 +211,7 @@ void PosixHost::end(int exit_status) {
 void PosixHost::hand_back() {
     if (handed_back_) return;
     handed_back_ = true;
+    const StopsHeldOff held;  // the modes and the settings given back with no stop between them
     if (renderer_) terminal_output_->write(renderer_->restore_sequence(last_presented_));
     flush_all();
     if (session_) session_->give_back("");
