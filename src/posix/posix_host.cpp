@@ -211,7 +211,8 @@ void PosixHost::end(int exit_status) {
 void PosixHost::hand_back() {
     if (handed_back_) return;
     handed_back_ = true;
-    const StopsHeldOff held;  // the modes and the settings given back with no stop between them
+    std::optional<StopsHeldOff> held;  // a terminal's modes and settings given back with no stop between them
+    if (session_) held.emplace();
     if (renderer_) terminal_output_->write(renderer_->restore_sequence(last_presented_));
     flush_all();
     if (session_) session_->give_back("");
