@@ -30,9 +30,10 @@ void check_scan(std::string_view entry, std::size_t position) {
     const NumberScan scan = scan_number(entry, position);
     require(scan.end >= position && scan.end <= entry.size(), "the scan ends inside the entry, after its start");
     require(std::isfinite(scan.value), "a scanned number is finite");
-    if (scan.error != ScanError::none) require(scan.value == 0, "a failed scan gives 0");
+    require(scan.verdict != EntryVerdict::redo, "a scan is accepted or refused after an error, never redone");
+    if (scan.verdict != EntryVerdict::accepted) require(scan.value == 0, "a failed scan gives 0");
     require(!std::signbit(scan.value) || scan.value != 0, "a zero carries no sign");
-    if (scan.error == ScanError::none && scan.end > position) {
+    if (scan.verdict == EntryVerdict::accepted && scan.end > position) {
         const char suffix = entry[scan.end - 1];
         if (suffix == '%') require(scan.value >= -32768 && scan.value <= 32767, "% holds 16 bits");
         if (suffix == '%' || suffix == '&') require(scan.value == std::floor(scan.value), "% and & hold whole numbers");

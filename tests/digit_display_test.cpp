@@ -1,3 +1,5 @@
+#include "calculator/digit_display.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -5,6 +7,8 @@
 #include <vector>
 
 #include "calculator/calculator.hpp"
+#include "console/runtime.hpp"
+#include "key_script.hpp"
 #include "scripted/scripted_host.hpp"
 
 namespace calcola {
@@ -62,6 +66,31 @@ TEST(DigitDisplay, PagedDisplayStopsAtEveryMultipleOf350) {
             }
         }
     }
+}
+
+TEST(WaitForKey, TakesOneKeyAndPassesOverTheBreakKey) {
+    ScriptedHost host(true, true);
+    host.type({KeyEvent::ctrl_break()});
+    host.type(test_support::text("k"));
+    host.type(test_support::text("z"));
+    Runtime runtime(host);
+    wait_for_key(runtime);
+    wait_for_key(runtime);
+    EXPECT_THROW(wait_for_key(runtime), ScriptedHost::ScriptExhausted) << "k and z were one key each";
+}
+
+TEST(WaitForKey, EndOfRedirectedInputEndsTheProgramNormally) {
+    ScriptedHost host(false, false);
+    host.feed_input("k");
+    Runtime runtime(host);
+    wait_for_key(runtime);
+    try {
+        wait_for_key(runtime);
+        FAIL() << "the end of standard input ends the program";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.exit_status, 0);
+    }
+    EXPECT_EQ(host.output(), "") << "as the normal end does: nothing printed";
 }
 
 }  // namespace

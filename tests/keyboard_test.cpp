@@ -24,24 +24,19 @@ TEST(PollKey, WaitingKeysAsTextsOldestFirst) {
                                     std::string("\0\x48", 2),
                                     std::string("\0\x2d", 2),
                                     std::string("\0\0", 2)};
-    for (const std::string& key : expected) EXPECT_EQ(poll_key(runtime), key);
-    EXPECT_EQ(poll_key(runtime), "") << "Ctrl+Break is passed over, and nothing else waits";
-    EXPECT_EQ(poll_key(runtime), "");
+    for (const std::string& key : expected) EXPECT_EQ(poll_key(runtime.keyboard), key);
+    EXPECT_EQ(poll_key(runtime.keyboard), "") << "Ctrl+Break is passed over, and nothing else waits";
+    EXPECT_EQ(poll_key(runtime.keyboard), "");
 }
 
-TEST(PollKey, InputStreamGivesEveryByteThenEndsTheProgram) {
+TEST(PollKey, InputStreamGivesEveryByteThenItsEnd) {
     ScriptedHost host(false, false);
     host.feed_input(std::string("\n\0", 2));
     Runtime runtime(host);
-    EXPECT_EQ(poll_key(runtime), "\n");
-    EXPECT_EQ(poll_key(runtime), std::string(1, '\0'));
-    try {
-        poll_key(runtime);
-        FAIL() << "the end of standard input ends the program";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.exit_status, 0);
-    }
-    EXPECT_EQ(host.output(), "") << "as the normal end does: nothing printed";
+    EXPECT_EQ(poll_key(runtime.keyboard), "\n");
+    EXPECT_EQ(poll_key(runtime.keyboard), std::string(1, '\0'));
+    EXPECT_EQ(poll_key(runtime.keyboard), std::nullopt) << "the end of standard input";
+    EXPECT_EQ(host.output(), "");
 }
 
 }  // namespace

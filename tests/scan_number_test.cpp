@@ -17,13 +17,13 @@
 namespace calcola {
 namespace {
 
-constexpr ScanError none = ScanError::none;
-constexpr ScanError overflow = ScanError::overflow;
-constexpr ScanError mismatch = ScanError::type_mismatch;
+constexpr EntryVerdict accepted = EntryVerdict::accepted;
+constexpr EntryVerdict overflow = EntryVerdict::overflow;
+constexpr EntryVerdict mismatch = EntryVerdict::type_mismatch;
 
 struct ScanRow {
     std::string entry;
-    ScanError error;
+    EntryVerdict verdict;
     std::size_t end;
     double value;  // compared bit for bit: +0 and -0 differ
 };
@@ -31,7 +31,7 @@ struct ScanRow {
 void expect_scans(const char* property, const std::vector<ScanRow>& rows) {
     for (const ScanRow& row : rows) {
         const NumberScan scan = scan_number(row.entry, 0);
-        EXPECT_EQ(scan.error, row.error) << property << ": " << row.entry;
+        EXPECT_EQ(scan.verdict, row.verdict) << property << ": " << row.entry;
         EXPECT_EQ(scan.end, row.end) << property << ": " << row.entry;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(scan.value), std::bit_cast<std::uint64_t>(row.value))
             << property << ": " << row.entry << " gave " << scan.value;
@@ -41,24 +41,24 @@ void expect_scans(const char* property, const std::vector<ScanRow>& rows) {
 TEST(ScanNumber, DecimalSyntaxWithBlanksAnywhere) {
     // clang-format off
     expect_scans("syntax", {
-        {"42", none, 2, 42},
-        {"+42", none, 3, 42},
-        {"4 2", none, 3, 42},
-        {"- 42", none, 4, -42},
-        {"42  ", none, 4, 42},
-        {".5", none, 2, 0.5},
-        {"5.", none, 2, 5},
-        {"1.000", none, 5, 1},
-        {" 1 . 2 5 ", none, 9, 1.25},
-        {"1E3", none, 3, 1000},
-        {"1e3", none, 3, 1000},
-        {"1D3", none, 3, 1000},
-        {"1d+3", none, 4, 1000},
-        {"1 E 3", none, 5, 1000},
-        {"1E - 3", none, 6, 0.001},
-        {"1E", none, 2, 1},
-        {"1E+", none, 3, 1},
-        {"12d", none, 3, 12},
+        {"42", accepted, 2, 42},
+        {"+42", accepted, 3, 42},
+        {"4 2", accepted, 3, 42},
+        {"- 42", accepted, 4, -42},
+        {"42  ", accepted, 4, 42},
+        {".5", accepted, 2, 0.5},
+        {"5.", accepted, 2, 5},
+        {"1.000", accepted, 5, 1},
+        {" 1 . 2 5 ", accepted, 9, 1.25},
+        {"1E3", accepted, 3, 1000},
+        {"1e3", accepted, 3, 1000},
+        {"1D3", accepted, 3, 1000},
+        {"1d+3", accepted, 4, 1000},
+        {"1 E 3", accepted, 5, 1000},
+        {"1E - 3", accepted, 6, 0.001},
+        {"1E", accepted, 2, 1},
+        {"1E+", accepted, 3, 1},
+        {"12d", accepted, 3, 12},
     });
     // clang-format on
 }
@@ -66,13 +66,13 @@ TEST(ScanNumber, DecimalSyntaxWithBlanksAnywhere) {
 TEST(ScanNumber, AByteOutsideTheSyntaxEndsTheNumber) {
     // clang-format off
     expect_scans("end", {
-        {"2,5", none, 1, 2},
-        {"12abc", none, 2, 12},
-        {"1+5", none, 1, 1},
-        {"1.2.3", none, 3, 1.2},
-        {"1E5.5", none, 3, 1e5},
-        {"abc", none, 0, 0},
-        {"..", none, 1, 0},
+        {"2,5", accepted, 1, 2},
+        {"12abc", accepted, 2, 12},
+        {"1+5", accepted, 1, 1},
+        {"1.2.3", accepted, 3, 1.2},
+        {"1E5.5", accepted, 3, 1e5},
+        {"abc", accepted, 0, 0},
+        {"..", accepted, 1, 0},
     });
     // clang-format on
 }
@@ -80,16 +80,16 @@ TEST(ScanNumber, AByteOutsideTheSyntaxEndsTheNumber) {
 TEST(ScanNumber, NoDigitsGiveZeroAndZeroHasNoSign) {
     // clang-format off
     expect_scans("zero", {
-        {"", none, 0, 0},
-        {"   ", none, 3, 0},
-        {".", none, 1, 0},
-        {"-", none, 1, 0},
-        {"+", none, 1, 0},
-        {"E5", none, 2, 0},
-        {"-0", none, 2, 0},
-        {"-0.000E7", none, 8, 0},
-        {"0E99999", none, 7, 0},
-        {"-1E-400", none, 7, 0},
+        {"", accepted, 0, 0},
+        {"   ", accepted, 3, 0},
+        {".", accepted, 1, 0},
+        {"-", accepted, 1, 0},
+        {"+", accepted, 1, 0},
+        {"E5", accepted, 2, 0},
+        {"-0", accepted, 2, 0},
+        {"-0.000E7", accepted, 8, 0},
+        {"0E99999", accepted, 7, 0},
+        {"-1E-400", accepted, 7, 0},
     });
     // clang-format on
 }
@@ -97,15 +97,15 @@ TEST(ScanNumber, NoDigitsGiveZeroAndZeroHasNoSign) {
 TEST(ScanNumber, DigitsExponentsAndTheirLimits) {
     // clang-format off
     expect_scans("limits", {
-        {"000000000000000000000000042", none, 27, 42},
-        {"." + std::string(30, '0') + "15", none, 33, 1.5e-31},
-        {"1" + std::string(200, '0') + "E-190", none, 206, 1e10},
-        {"1E308", none, 5, 1e308},
+        {"000000000000000000000000042", accepted, 27, 42},
+        {"." + std::string(30, '0') + "15", accepted, 33, 1.5e-31},
+        {"1" + std::string(200, '0') + "E-190", accepted, 206, 1e10},
+        {"1E308", accepted, 5, 1e308},
         {"1E309", overflow, 5, 0},
         {"-1E309", overflow, 6, 0},
         {"1E99999", overflow, 7, 0},  // the exponent stops growing at 32767
-        {"1E-99999", none, 8, 0},
-        {".0001E-320", none, 10, 0},
+        {"1E-99999", accepted, 8, 0},
+        {".0001E-320", accepted, 10, 0},
         {"1E400%", overflow, 5, 0},  // the value is formed before the suffix is read
     });
     // clang-format on
@@ -114,26 +114,26 @@ TEST(ScanNumber, DigitsExponentsAndTheirLimits) {
 TEST(ScanNumber, SuffixesAndTheirTypeMismatches) {
     // clang-format off
     expect_scans("suffix", {
-        {"5%", none, 2, 5},
-        {"5&", none, 2, 5},
-        {"5#", none, 2, 5},
-        {"5!", none, 2, 5},
-        {"5.5#", none, 4, 5.5},
-        {"1E3!", none, 4, 1000},
-        {"5 %", none, 3, 5},
-        {"%", none, 1, 0},
-        {"32767%", none, 6, 32767},
-        {"-32768%", none, 7, -32768},
+        {"5%", accepted, 2, 5},
+        {"5&", accepted, 2, 5},
+        {"5#", accepted, 2, 5},
+        {"5!", accepted, 2, 5},
+        {"5.5#", accepted, 4, 5.5},
+        {"1E3!", accepted, 4, 1000},
+        {"5 %", accepted, 3, 5},
+        {"%", accepted, 1, 0},
+        {"32767%", accepted, 6, 32767},
+        {"-32768%", accepted, 7, -32768},
         {"32768%", mismatch, 6, 0},
         {"40000%", mismatch, 6, 0},
         {"5.5%", mismatch, 4, 0},
         {"5.%", mismatch, 3, 0},
         {"1E2%", mismatch, 4, 0},
-        {"2147483647&", none, 11, 2147483647},
-        {"-2147483648&", none, 12, -2147483648.0},
+        {"2147483647&", accepted, 11, 2147483647},
+        {"-2147483648&", accepted, 12, -2147483648.0},
         {"2147483648&", mismatch, 11, 0},
         {"5.5&", mismatch, 4, 0},
-        {"5%%", none, 2, 5},
+        {"5%%", accepted, 2, 5},
     });
     // clang-format on
 }
@@ -141,18 +141,18 @@ TEST(ScanNumber, SuffixesAndTheirTypeMismatches) {
 TEST(ScanNumber, HexadecimalAndOctalForms) {
     // clang-format off
     expect_scans("based", {
-        {"&H1F", none, 4, 31},
-        {"&h1f", none, 4, 31},
-        {"&O17", none, 4, 15},
-        {"&o17", none, 4, 15},
-        {"&17", none, 3, 15},
-        {"&18", none, 2, 1},
-        {"&H", none, 2, 0},
-        {"&", none, 1, 0},
-        {"&H 1F", none, 2, 0},
-        {"&HG", none, 2, 0},
-        {"&H+1F", none, 5, 31},
-        {"&-17", none, 4, -15},
+        {"&H1F", accepted, 4, 31},
+        {"&h1f", accepted, 4, 31},
+        {"&O17", accepted, 4, 15},
+        {"&o17", accepted, 4, 15},
+        {"&17", accepted, 3, 15},
+        {"&18", accepted, 2, 1},
+        {"&H", accepted, 2, 0},
+        {"&", accepted, 1, 0},
+        {"&H 1F", accepted, 2, 0},
+        {"&HG", accepted, 2, 0},
+        {"&H+1F", accepted, 5, 31},
+        {"&-17", accepted, 4, -15},
     });
     // clang-format on
 }
@@ -160,18 +160,18 @@ TEST(ScanNumber, HexadecimalAndOctalForms) {
 TEST(ScanNumber, BasedFormsReadAs16Or32SignedBits) {
     // clang-format off
     expect_scans("reading", {
-        {"&H7FFF", none, 6, 32767},
-        {"&H8000", none, 6, -32768},
-        {"&HFFFF", none, 6, -1},
-        {"&H10000", none, 7, 65536},
-        {"&HFFFFFFFF", none, 10, -1},
-        {"&H80000000", none, 10, -2147483648.0},
-        {"&H-1", none, 4, -1},
-        {"&H-8000", none, 7, -32768},
-        {"&H-FFFF", none, 7, -65535},
-        {"&HFFFF&", none, 7, 65535},
-        {"&H1F#", none, 5, 31},
-        {"&H1F %", none, 4, 31},  // no blanks inside this form
+        {"&H7FFF", accepted, 6, 32767},
+        {"&H8000", accepted, 6, -32768},
+        {"&HFFFF", accepted, 6, -1},
+        {"&H10000", accepted, 7, 65536},
+        {"&HFFFFFFFF", accepted, 10, -1},
+        {"&H80000000", accepted, 10, -2147483648.0},
+        {"&H-1", accepted, 4, -1},
+        {"&H-8000", accepted, 7, -32768},
+        {"&H-FFFF", accepted, 7, -65535},
+        {"&HFFFF&", accepted, 7, 65535},
+        {"&H1F#", accepted, 5, 31},
+        {"&H1F %", accepted, 4, 31},  // no blanks inside this form
     });
     // clang-format on
 }
@@ -181,11 +181,11 @@ TEST(ScanNumber, BasedFormsReadAs16Or32SignedBits) {
 TEST(ScanNumber, BasedSuffixesCheckTheWrittenValueOrTheReading) {
     // clang-format off
     expect_scans("based suffix", {
-        {"&H7FFFFFFF&", none, 11, 2147483647},
-        {"&O17777777777&", none, 14, 2147483647},
-        {"&H-80000000&", none, 12, -2147483648.0},
-        {"&H-8000&", none, 8, -32768},
-        {"&H-0&", none, 5, 0},
+        {"&H7FFFFFFF&", accepted, 11, 2147483647},
+        {"&O17777777777&", accepted, 14, 2147483647},
+        {"&H-80000000&", accepted, 12, -2147483648.0},
+        {"&H-8000&", accepted, 8, -32768},
+        {"&H-0&", accepted, 5, 0},
         {"&H80000000&", mismatch, 11, 0},
         {"&O20000000000&", mismatch, 14, 0},
         {"&H-80000001&", mismatch, 12, 0},
@@ -193,11 +193,11 @@ TEST(ScanNumber, BasedSuffixesCheckTheWrittenValueOrTheReading) {
         {"&O37777777777&", mismatch, 14, 0},
         {"&H-FFFFFFFF&", mismatch, 12, 0},
         {"&H-E8FE5ADF&", mismatch, 12, 0},
-        {"&HFFFF%", none, 7, -1},
-        {"&H-1%", none, 5, -1},
-        {"&H-8000%", none, 8, -32768},
-        {"&HFFFFFFFF%", none, 11, -1},
-        {"&HFFFF8000%", none, 11, -32768},
+        {"&HFFFF%", accepted, 7, -1},
+        {"&H-1%", accepted, 5, -1},
+        {"&H-8000%", accepted, 8, -32768},
+        {"&HFFFFFFFF%", accepted, 11, -1},
+        {"&HFFFF8000%", accepted, 11, -32768},
         {"&H10000%", mismatch, 8, 0},
         {"&HFFFF7FFF%", mismatch, 11, 0},
         {"&H-FFFF%", mismatch, 8, 0},
@@ -208,12 +208,12 @@ TEST(ScanNumber, BasedSuffixesCheckTheWrittenValueOrTheReading) {
 TEST(ScanNumber, BasedDigitsPast32BitsAreCutAfterTheDigitThatOverflowed) {
     // clang-format off
     expect_scans("cut", {
-        {"&H123456789", none, 11, 0x23456789},
-        {"&H1234567890", none, 11, 0x23456789},
-        {"&HFFFFFFFFF", none, 11, -1},
-        {"&O37777777777", none, 13, -1},
-        {"&O40000000000", none, 13, 0},
-        {"&H100000000%", none, 12, 0},   // the suffix follows the last digit read
+        {"&H123456789", accepted, 11, 0x23456789},
+        {"&H1234567890", accepted, 11, 0x23456789},
+        {"&HFFFFFFFFF", accepted, 11, -1},
+        {"&O37777777777", accepted, 13, -1},
+        {"&O40000000000", accepted, 13, 0},
+        {"&H100000000%", accepted, 12, 0},   // the suffix follows the last digit read
         {"&H100000000&", mismatch, 12, 0},  // & sees the digits' value before the cut
         {"&H-100000000&", mismatch, 13, 0},
     });
@@ -281,7 +281,7 @@ TEST(ScanNumber, HardRoundingsFollowTheRuleExactly) {
         const NumberScan scan = scan_number(row.entry, 0);
         const test_support::RuleResult rule = test_support::decimal_by_rule(row.written.m, row.written.e);
         ASSERT_FALSE(rule.overflow) << row.property;
-        EXPECT_EQ(scan.error, ScanError::none) << row.property;
+        EXPECT_EQ(scan.verdict, EntryVerdict::accepted) << row.property;
         EXPECT_EQ(bits_of(scan.value), bits_of(rule.value)) << row.property << ": " << row.entry;
 
         const double correct = std::strtod(row.entry.c_str(), nullptr);
@@ -304,9 +304,9 @@ TEST(ScanNumber, OverflowStartsAtTheFirst18DigitValueWhoseProductReachesTheLimit
 
     EXPECT_EQ(scan_number("179769313486231580E291", 0).value, DBL_MAX);
     EXPECT_EQ(scan_number("-1.79769313486231580E308", 0).value, -DBL_MAX);
-    EXPECT_EQ(scan_number("179769313486231581E291", 0).error, ScanError::overflow);
-    EXPECT_EQ(scan_number("-1.79769313486231581E308", 0).error, ScanError::overflow);
-    EXPECT_EQ(scan_number("1.8E308", 0).error, ScanError::overflow);
+    EXPECT_EQ(scan_number("179769313486231581E291", 0).verdict, EntryVerdict::overflow);
+    EXPECT_EQ(scan_number("-1.79769313486231581E308", 0).verdict, EntryVerdict::overflow);
+    EXPECT_EQ(scan_number("1.8E308", 0).verdict, EntryVerdict::overflow);
 }
 
 // ---- A generated sample against the correctly rounded conversion ----------
@@ -372,7 +372,7 @@ TEST(ScanNumber, OrdinaryNumbersAgreeWithCorrectRoundingOrFollowTheRule) {
     for (int i = 0; i < 200000; ++i) {
         const GeneratedNumber number = generate(random);
         const NumberScan scan = scan_number(number.entry, 0);
-        ASSERT_EQ(scan.error, ScanError::none) << number.entry;
+        ASSERT_EQ(scan.verdict, EntryVerdict::accepted) << number.entry;
         ASSERT_EQ(scan.end, number.entry.size()) << number.entry;
         const double correct = std::strtod(number.entry.c_str(), nullptr);
         if (scan.value == correct) continue;

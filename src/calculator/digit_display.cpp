@@ -1,6 +1,8 @@
 #include "calculator/digit_display.hpp"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
@@ -48,7 +50,12 @@ GroupText group_text(double group) {
 }  // namespace
 
 void wait_for_key(Runtime& runtime) {
-    while (poll_key(runtime).empty()) idle_until_key(runtime);
+    for (;;) {
+        const std::optional<std::string> key = poll_key(runtime.keyboard);
+        if (!key) runtime.termination.end_program();  // a redirected standard input has ended
+        if (!key->empty()) return;
+        runtime.keyboard.idle_until_key();
+    }
 }
 
 void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std::string_view display_mode) {

@@ -14,7 +14,8 @@ struct Runtime;
 // 350th group index and waits for a key.
 void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std::string_view display_mode);
 
-// Waits until a key is pressed, whatever the key.
+// Waits until a key is pressed, whatever the key. The end of a redirected
+// standard input ends the program normally instead.
 void wait_for_key(Runtime& runtime);
 
 }  // namespace calcola

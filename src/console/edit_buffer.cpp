@@ -92,4 +92,10 @@ void move_word_right(EditBuffer& buffer, EditChange&) {
 
 void toggle_insert(EditBuffer& buffer, EditChange&) { buffer.insert_mode = !buffer.insert_mode; }
 
+void ring_bell(EditBuffer&, EditChange& change) { change.bell = true; }
+
+void toggle_legend(EditBuffer&, EditChange& change) { change.legend_toggled = true; }
+
+void leave_unchanged(EditBuffer&, EditChange&) {}
+
 }  // namespace calcola

@@ -22,11 +22,15 @@ struct EditBuffer {
 struct EditChange {
     std::size_t first_changed = std::string::npos;  // npos: the text did not change
     bool bell = false;
+    bool legend_toggled = false;  // the function-key legend on row 25 goes on or off
 
     void text_changed_from(std::size_t index) {
         if (index < first_changed) first_changed = index;
     }
 };
+
+// The shape of every editing operation, which the key table leads to.
+using EditOperation = void (*)(EditBuffer&, EditChange&);
 
 bool is_word_byte(unsigned char byte);
 
@@ -45,5 +49,9 @@ void move_end(EditBuffer& buffer, EditChange& change);
 void move_word_left(EditBuffer& buffer, EditChange& change);
 void move_word_right(EditBuffer& buffer, EditChange& change);
 void toggle_insert(EditBuffer& buffer, EditChange& change);
+// Operations that leave the buffer as it is and ask only the redisplay.
+void ring_bell(EditBuffer& buffer, EditChange& change);
+void toggle_legend(EditBuffer& buffer, EditChange& change);
+void leave_unchanged(EditBuffer& buffer, EditChange& change);
 
 }  // namespace calcola

@@ -23,10 +23,9 @@ std::string prompt_and_edit(Runtime& runtime, std::string_view prompt, CodeLocat
 }
 
 void refuse(Console& console, EntryVerdict verdict) {
-    if (verdict == EntryVerdict::overflow || verdict == EntryVerdict::type_mismatch) {
+    if (const int error = error_before_redo(verdict); error != 0) {
         console.newline();
-        console.put_bytes(
-            error_text(verdict == EntryVerdict::overflow ? error_code::overflow : error_code::type_mismatch));
+        console.put_bytes(error_text(error));
     }
     console.newline();
     console.put_bytes(redo_message);

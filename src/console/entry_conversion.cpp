@@ -20,20 +20,11 @@ bool only_blanks_after(std::string_view entry, std::size_t position) {
     return skip_blanks(entry, position) == entry.size();
 }
 
-EntryVerdict verdict_of(ScanError error) {
-    switch (error) {
-        case ScanError::none: return EntryVerdict::accepted;
-        case ScanError::overflow: return EntryVerdict::overflow;
-        case ScanError::type_mismatch: return EntryVerdict::type_mismatch;
-    }
-    return EntryVerdict::redo;
-}
-
 }  // namespace
 
 NumberEntry convert_number_entry(std::string_view entry) {
     const NumberScan scan = scan_number(entry, skip_blanks(entry, 0));
-    if (scan.error != ScanError::none) return {verdict_of(scan.error), 0};
+    if (scan.verdict != EntryVerdict::accepted) return {scan.verdict, 0};
     if (!only_blanks_after(entry, scan.end)) return {EntryVerdict::redo, 0};
     return {EntryVerdict::accepted, scan.value};
 }

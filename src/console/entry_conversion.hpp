@@ -3,11 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace calcola {
+#include "console/entry_verdict.hpp"
 
-// What becomes of a finished entry: accepted, or refused with "Redo from
-// start" alone, or refused after the text of error 6 or 13.
-enum class EntryVerdict { accepted, redo, overflow, type_mismatch };
+namespace calcola {
 
 struct NumberEntry {
     EntryVerdict verdict = EntryVerdict::redo;

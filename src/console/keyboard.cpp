@@ -2,7 +2,6 @@
 
 #include "console/console.hpp"
 #include "console/host.hpp"
-#include "console/runtime.hpp"
 
 namespace calcola {
 
@@ -35,11 +34,15 @@ void Keyboard::discard_type_ahead() {
     if (mode_ == InputMode::console) host_.discard_type_ahead();
 }
 
-std::string poll_key(Runtime& runtime) {
-    Keyboard& keyboard = runtime.keyboard;
+void Keyboard::idle_until_key() {
+    console_.present();
+    host_.idle();
+}
+
+std::optional<std::string> poll_key(Keyboard& keyboard) {
     if (keyboard.mode() == InputMode::stream) {
         const std::optional<KeyEvent> byte = keyboard.read_key();
-        if (!byte) runtime.termination.end_program();
+        if (!byte) return std::nullopt;
         return std::string(1, static_cast<char>(byte->code));
     }
     while (keyboard.peek_key()) {
@@ -50,12 +53,7 @@ std::string poll_key(Runtime& runtime) {
             case KeyKind::ctrl_break: break;
         }
     }
-    return {};
-}
-
-void idle_until_key(Runtime& runtime) {
-    runtime.console.present();
-    runtime.host.idle();
+    return std::string();
 }
 
 }  // namespace calcola

@@ -9,7 +9,6 @@ namespace calcola {
 
 class Console;
 class Host;
-struct Runtime;
 
 enum class InputMode { console, stream };
 
@@ -29,6 +28,9 @@ class Keyboard {
     bool peek_key();
     // Drops every key typed and not yet read, the held one included.
     void discard_type_ahead();
+    // Lets a loop over poll_key wait without spinning: shows the screen and
+    // blocks until a key may have arrived or a short while has passed.
+    void idle_until_key();
 
   private:
     Host& host_;
@@ -41,11 +43,8 @@ class Keyboard {
 // none is waiting, one byte for a character, the byte 0 and the key code for
 // an extended key (so the byte 0 twice for a character that code page 437
 // lacks); Ctrl+Break is passed over. In input stream mode the next
-// byte of standard input, and its end ends the program normally.
-std::string poll_key(Runtime& runtime);
-
-// Lets a loop over poll_key wait without spinning: shows the screen and
-// blocks until a key may have arrived or a short while has passed.
-void idle_until_key(Runtime& runtime);
+// byte of standard input, or nothing once it has ended: the caller ends
+// the program normally then.
+std::optional<std::string> poll_key(Keyboard& keyboard);
 
 }  // namespace calcola

@@ -1,6 +1,7 @@
 #include "console/line_editor.hpp"
 
 #include "console/console.hpp"
+#include "console/editor_keys.hpp"
 #include "console/keyboard.hpp"
 #include "console/termination.hpp"
 
@@ -21,25 +22,33 @@ std::string LineEditor::edit_line(CodeLocation call_site) {
         const std::optional<KeyEvent> key = next_key();
         if (!key) {
             enter_pending();
-            buffer_.cursor = buffer_.text.size();
-            place_cursor();
+            move_to_end();
             termination_.raise_error(error_code::input_past_end, call_site);
         }
-        const EditorBinding binding = editor_binding(*key);
-        if (binding.action == EditorAction::enter_character) {
-            pending_ += static_cast<char>(key->code);
-            if (pending_.size() == gather_limit) enter_pending();
-            continue;
-        }
-        enter_pending();
-        if (binding.insert == InsertEffect::off) buffer_.insert_mode = false;
-        if (binding.action == EditorAction::finish) break;
-        act(binding.action);
+        if (!act_on(*key)) break;
     }
-    buffer_.cursor = buffer_.text.size();
-    place_cursor();
+    move_to_end();
     if (console_.mode() == OutputMode::stream) console_.put_bytes(buffer_.text);
     return buffer_.text;
+}
+
+// Acts on one key as the key table says; false for Enter, which ends the entry.
+bool LineEditor::act_on(const KeyEvent& key) {
+    const EditorBinding binding = editor_binding(key);
+    if (binding.role == KeyRole::character) {
+        pending_ += static_cast<char>(key.code);
+        if (pending_.size() == gather_limit) enter_pending();
+        return true;
+    }
+    enter_pending();
+    if (binding.insert == InsertEffect::off) buffer_.insert_mode = false;
+    if (binding.role == KeyRole::enter) return false;
+    if (binding.role == KeyRole::break_key) {
+        move_to_end();
+        termination_.break_program();
+    }
+    apply(binding.operation);
+    return true;
 }
 
 void LineEditor::start_entry() {
@@ -96,6 +105,7 @@ void LineEditor::put_on_screen(std::uint8_t byte) {
 
 void LineEditor::redisplay(const EditChange& change, std::size_t old_length) {
     if (change.bell) console_.ring_bell();
+    if (change.legend_toggled) toggle_legend_row();
     if (change.first_changed != std::string::npos) {
         const std::string& text = buffer_.text;
         place_before(change.first_changed);
@@ -119,6 +129,11 @@ void LineEditor::place_cursor() {
     screen.move_cursor(screen.cursor_row(), 1);
 }
 
+void LineEditor::move_to_end() {
+    buffer_.cursor = buffer_.text.size();
+    place_cursor();
+}
+
 void LineEditor::enter_pending() {
     if (pending_.empty()) return;
     const std::size_t old_length = buffer_.text.size();
@@ -128,40 +143,16 @@ void LineEditor::enter_pending() {
     redisplay(change, old_length);
 }
 
-// Every action but entering characters, which edit_line gathers and enters
-// itself.
-void LineEditor::act(EditorAction action) {
+void LineEditor::apply(EditOperation operation) {
     const std::size_t old_length = buffer_.text.size();
     EditChange change;
-    switch (action) {
-        case EditorAction::backspace: delete_before_cursor(buffer_, change); break;
-        case EditorAction::delete_at_cursor: delete_at_cursor(buffer_, change); break;
-        case EditorAction::tab: enter_tab(buffer_, change); break;
-        case EditorAction::clear_entry: clear_entry(buffer_, change); break;
-        case EditorAction::delete_to_end: delete_to_end(buffer_, change); break;
-        case EditorAction::move_left: move_left(buffer_, change); break;
-        case EditorAction::move_right: move_right(buffer_, change); break;
-        case EditorAction::move_home: move_home(buffer_, change); break;
-        case EditorAction::move_end: move_end(buffer_, change); break;
-        case EditorAction::word_left: move_word_left(buffer_, change); break;
-        case EditorAction::word_right: move_word_right(buffer_, change); break;
-        case EditorAction::toggle_insert: toggle_insert(buffer_, change); break;
-        case EditorAction::toggle_legend: toggle_legend(); break;
-        case EditorAction::bell: change.bell = true; break;
-        case EditorAction::break_key:
-            buffer_.cursor = buffer_.text.size();
-            place_cursor();
-            termination_.break_program();
-        case EditorAction::enter_character:
-        case EditorAction::finish:
-        case EditorAction::nothing: break;
-    }
+    operation(buffer_, change);
     redisplay(change, old_length);
 }
 
 // Row 25 lies outside the text window: the legend is written there cell by
 // cell and the cursor does not move.
-void LineEditor::toggle_legend() {
+void LineEditor::toggle_legend_row() {
     legend_shown_ = !legend_shown_;
     Screen& screen = console_.screen();
     screen.blank_row(screen_rows);

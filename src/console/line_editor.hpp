@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/edit_buffer.hpp"
-#include "console/editor_keys.hpp"
 #include "console/error_messages.hpp"
+#include "console/key_event.hpp"
 
 namespace calcola {
 
@@ -32,14 +32,16 @@ class LineEditor {
     };
 
     void start_entry();
+    bool act_on(const KeyEvent& key);
     CellPosition position_of(std::size_t index) const;
     void place_before(std::size_t index);
     void put_on_screen(std::uint8_t byte);
     void redisplay(const EditChange& change, std::size_t old_length);
     void place_cursor();
+    void move_to_end();
     void enter_pending();
-    void act(EditorAction action);
-    void toggle_legend();
+    void apply(EditOperation operation);
+    void toggle_legend_row();
     std::optional<KeyEvent> next_key();
 
     Console& console_;

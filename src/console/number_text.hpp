@@ -5,9 +5,9 @@
 
 namespace calcola {
 
-// The longest number text: a sign, 16 digits, a point and a four-character
+// The longest number text: a sign, 16 digits, a point and a five-character
 // exponent such as D-308.
-inline constexpr std::size_t number_text_capacity = 23;
+inline constexpr std::size_t number_text_capacity = 1 + 16 + 1 + 5;
 
 // Writes the number text of `value` into `out`, which holds at least
 // number_text_capacity bytes, and returns its length; nothing else is

@@ -83,15 +83,15 @@ constexpr SuffixRule suffix_rules[] = {
 
 // Takes a suffix if one stands at the cursor, and tells whether the number
 // may carry it.
-ScanError check_suffix(Cursor& cursor, const SuffixSubject& subject) {
+EntryVerdict check_suffix(Cursor& cursor, const SuffixSubject& subject) {
     for (const SuffixRule& rule : suffix_rules) {
         if (!cursor.take(rule.mark)) continue;
         const double value = rule.checked == CheckedValue::read ? subject.read : subject.written;
         const bool allowed =
             (!rule.whole_number_only || subject.written_whole) && value >= rule.lowest && value <= rule.highest;
-        return allowed ? ScanError::none : ScanError::type_mismatch;
+        return allowed ? EntryVerdict::accepted : EntryVerdict::type_mismatch;
     }
-    return ScanError::none;
+    return EntryVerdict::accepted;
 }
 
 // ---- Hexadecimal and octal form -------------------------------------------
@@ -130,8 +130,8 @@ NumberScan scan_based_integer(Cursor cursor) {
     const double value = reads_as_16_bits ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
     const auto magnitude = static_cast<std::int64_t>(digits_value);
     const auto written = static_cast<double>(negative ? -magnitude : magnitude);
-    const ScanError error = check_suffix(cursor, {value, written, true});
-    return {error == ScanError::none ? value : 0, cursor.position, error};
+    const EntryVerdict verdict = check_suffix(cursor, {value, written, true});
+    return {verdict == EntryVerdict::accepted ? value : 0, cursor.position, verdict};
 }
 
 // ---- Decimal form ---------------------------------------------------------
@@ -219,11 +219,11 @@ NumberScan scan_decimal(Cursor cursor) {
     cursor.skip_blanks();
 
     const Magnitude magnitude = decimal_magnitude(number);
-    if (magnitude.overflow) return {0, cursor.position, ScanError::overflow};
+    if (magnitude.overflow) return {0, cursor.position, EntryVerdict::overflow};
     // A zero never keeps a sign.
     const double value = number.negative && magnitude.value != 0 ? -magnitude.value : magnitude.value;
-    const ScanError error = check_suffix(cursor, {value, value, !number.has_point && !number.has_exponent});
-    return {error == ScanError::none ? value : 0, cursor.position, error};
+    const EntryVerdict verdict = check_suffix(cursor, {value, value, !number.has_point && !number.has_exponent});
+    return {verdict == EntryVerdict::accepted ? value : 0, cursor.position, verdict};
 }
 
 }  // namespace

@@ -3,15 +3,17 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/entry_verdict.hpp"
+
 namespace calcola {
 
-// The two errors a typed number can raise: 6 "Overflow" and 13 "Type mismatch".
-enum class ScanError { none, overflow, type_mismatch };
-
+// A number is accepted, or refused after one of the two errors a typed
+// number can raise: 6 "Overflow" and 13 "Type mismatch"; what follows it is
+// the caller's to judge.
 struct NumberScan {
-    double value = 0;     // 0 when error is not none
+    double value = 0;     // 0 unless accepted
     std::size_t end = 0;  // the position after the item and its suffix
-    ScanError error = ScanError::none;
+    EntryVerdict verdict = EntryVerdict::accepted;
 };
 
 // Converts one numeric item of `entry` starting at `position` (the caller
