@@ -75,19 +75,30 @@ bool passed_to_terminal_thread(int signal_number) {
     return true;
 }
 
+sigset_t only(int signal_number) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    return set;
+}
+
+// The signal's default action from now on; the action it had before in
+// `previous`.
+void take_default_action(int signal_number, struct sigaction* previous) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(signal_number, &default_action, previous);
+}
+
 // The terminal handed back and the program ended by the signal's default
 // action, here: the signal, blocked while its handler runs, is let through
 // alone, so that no other signal waiting meanwhile (a stop, which would take
 // the terminal again) is handled first.
 void end_by(int signal_number) {
     give_terminal_back_now();
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigaction(signal_number, &default_action, nullptr);
+    take_default_action(signal_number, nullptr);
     std::raise(signal_number);
-    sigset_t this_signal;
-    sigemptyset(&this_signal);
-    sigaddset(&this_signal, signal_number);
+    const sigset_t this_signal = only(signal_number);
     ::pthread_sigmask(SIG_UNBLOCK, &this_signal, nullptr);
 }
 
@@ -129,14 +140,10 @@ void take_terminal_again() {
 // back, and never a handler inside this one. The system drops it at once for
 // an orphaned process group.
 void stop_by_default_action(int signal_number) {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
     struct sigaction own {};
-    sigaction(signal_number, &default_action, &own);
+    take_default_action(signal_number, &own);
     std::raise(signal_number);  // pending: the handler's mask blocks it
-    sigset_t this_stop;
-    sigemptyset(&this_stop);
-    sigaddset(&this_stop, signal_number);
+    const sigset_t this_stop = only(signal_number);
     ::pthread_sigmask(SIG_UNBLOCK, &this_stop, nullptr);  // stops here until continued
     ::pthread_sigmask(SIG_BLOCK, &this_stop, nullptr);
     sigaction(signal_number, &own, nullptr);

@@ -27,8 +27,8 @@ struct SessionState {
     int fd = -1;
     bool active = false;
     std::atomic<bool> taken{false};  // the settings for the run in force, as far as the program knows
-    termios found{};    // as the terminal was at the start
-    termios running{};  // as the program runs it
+    termios found{};                 // as the terminal was at the start
+    termios running{};               // as the program runs it
     RestoreBytes restore[2] = {};
     std::atomic<int> restore_in_use{0};
 };
