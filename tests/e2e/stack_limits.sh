@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The program under small stack limits (ulimit -s). Its deepest frames (the
+# terminal's terminfo entry, the evaluation's first stage) need far more
+# room than these limits leave, so it runs on a stack of its own: at every
+# limit it runs to its end, redirected and at a terminal, never ending in a
+# bare fault, the terminal handed back.
+set -u
+source "$(dirname "$0")/tmux_session.bash"
+screens=$(dirname "$0")/screens
+
+mask_time() { sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$@"; }
+
+# --- Redirected ---------------------------------------------------------------
+# Each request as it runs without a limit: 0 and 100 on the calculator's own
+# thread alone, 49999 with the evaluation's helper threads.
+for input in '0\r' '100\r\r' '49999\r\r'; do
+    printf "$input" > "$work/input"
+    "$program" < "$work/input" | mask_time > "$work/reference"
+    for limit in 48 64 96; do
+        bash -c 'ulimit -c 0; ulimit -s "$1"; exec "$2"' sh "$limit" "$program" < "$work/input" > "$work/out" 2> "$work/err"
+        status=$?
+        check "ulimit -s $limit, input $input: status 0, nothing on standard error" \
+            eval '[ $status -eq 0 ] && [ ! -s "$work/err" ]'
+        check "ulimit -s $limit, input $input: the whole dialogue" cmp -s <(mask_time "$work/out") "$work/reference"
+    done
+done
+
+# --- At a terminal --------------------------------------------------------------
+for limit in 64 100 120; do
+    launch_setup="ulimit -c 0; ulimit -s $limit" start_program
+    check "ulimit -s $limit at a terminal: the question" wait_for_text 'NUMERO e \?$'
+    send 100 Enter
+    wait_for_text 'SE VUOI USCIRE' > /dev/null
+    check "ulimit -s $limit at a terminal: the screen of 100 decimals" \
+        cmp -s <(capture_screen | mask_time) "$screens/request_100.txt"
+    send x
+    check "ulimit -s $limit at a terminal: status 0" [ "$(wait_for_exit)" = 0 ]
+    handed_back "ulimit -s $limit at a terminal"
+    stop_session
+done
+
+exit $((failures > 0))
