@@ -251,6 +251,70 @@ check "SIGINT at a page pause: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "SIGINT at a page pause"
 stop_session
 
+# --- Storms of stops --------------------------------------------------------
+# A burst of SIGTSTP, however long, acts as single stops: each hands the
+# terminal back and takes it again once, none runs inside another.
+
+# wait_for_stop: until the program ($pid) is stopped, 5 s at most.
+wait_for_stop() {
+    local tries=0
+    until [ "$(program_state)" = T ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 50 ] && return 1
+        sleep 0.1
+    done
+}
+tstp_burst() { perl -e 'kill "TSTP", $ARGV[0] for 1 .. 60000' "$pid"; }
+
+# Without job control the system drops every stop (the program's process
+# group is an orphaned one): the terminal is taken again each time.
+at_prompt
+tstp_burst
+check "SIGTSTP burst without job control: still at the question" wait_for_text 'NUMERO e \? 12$'
+send 3 Enter
+check "SIGTSTP burst without job control: the entry went on" wait_for_text 'con almeno 123 CIFRE'
+send x
+check "SIGTSTP burst without job control: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "SIGTSTP burst without job control"
+stop_session
+
+# Under job control the burst stops the program, and a continue brings it
+# back: no stop is left waiting inside another.
+launch_setup='set -m' at_prompt
+tstp_burst
+check "SIGTSTP burst under job control: stopped" wait_for_stop
+sleep 0.2  # what it sent on the way reaches the pane
+check "SIGTSTP burst under job control: settings handed back while stopped" \
+    [ "$(pane_settings)" = "$(cat "$work/stty.before")" ]
+tmux_cmd send-keys -R \; clear-history  # only a redraw can bring the screen back
+resume_job fg
+check "SIGTSTP burst under job control: one continue, and it runs" wait_for_text 'NUMERO e \? 12$'
+send 3 Enter
+check "SIGTSTP burst under job control: the entry went on" wait_for_text 'con almeno 123 CIFRE'
+send x
+check "SIGTSTP burst under job control: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "SIGTSTP burst under job control"
+stop_session
+
+# SIGTSTP and SIGCONT in pairs while the digits of 49999 are shown, on a
+# terminal that reads slowly: its tmux server is held up now and then, so
+# that the program's writes wait half done. The restore bytes of a stop never
+# land inside a control sequence (handed_back finds none cut).
+computing
+server=$(tmux_cmd display -p '#{pid}')
+perl -e 'my ($program, $server) = @ARGV;
+    for (1 .. 20) {
+        kill "STOP", $server;
+        for (1 .. 100) { kill "TSTP", $program; kill "CONT", $program; select(undef, undef, undef, 0.001) }
+        kill "CONT", $server;
+        select(undef, undef, undef, 0.002);
+    }' "$pid" "$server"
+check "stop storm on a slow terminal: the display goes to its end" wait_for_text 'DI DECIMALI ESATTI DI e: 50001' 30
+send x
+check "stop storm on a slow terminal: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "stop storm on a slow terminal"
+stop_session
+
 # --- The terminal gone without a SIGHUP ------------------------------------
 # A program in a session of its own reads a terminal that is not its
 # controlling one: when that terminal goes away no SIGHUP comes, its reads
