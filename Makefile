@@ -1,5 +1,6 @@
 # Front door: `make run` starts the calculator, `make test` runs every test.
 BUILD_DIR ?= build
+WEB_DIR ?= build-web
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -7,7 +8,7 @@ FUZZ_SECONDS ?= 60
 # without either, the prefix the build was configured with, /usr/local).
 PREFIX ?= $(CMAKE_INSTALL_PREFIX)
 
-.PHONY: all build run test bench fuzz test-sanitize install uninstall package format clean
+.PHONY: all build run test web web-bench bench fuzz test-sanitize install uninstall package format clean
 
 all: build
 
@@ -27,6 +28,21 @@ require_build_tools = $(call require,cmake,$(1),cmake) && $(call require,ninja,$
 require_test_tools = $(call require,tmux,$(1),tmux) && $(call require,groff,$(1),groff-base) && \
 	$(call require,dpkg-shlibdeps,$(1),dpkg-dev) && $(call require,file,$(1),file)
 
+# The web page: Debian's clang for WebAssembly with WASI's C library and
+# libc++, lld, binaryen's wasm-opt; the browser test drives Chromium.
+require_file = test -e $(1) || { echo "make $(2) needs $(3): apt-get install $(4)" >&2; exit 1; }
+require_web_tools = $(call require,cmake,$(1),cmake) && $(call require,ninja,$(1),ninja-build) && \
+	$(call require,clang++-14,$(1),clang-14) && $(call require,wasm-ld-14,$(1),lld-14) && \
+	$(call require,llvm-ar-14,$(1),llvm-14) && $(call require,wasm-opt,$(1),binaryen) && \
+	$(call require_file,/usr/lib/wasm32-wasi/libc.a,$(1),WASI's C library,wasi-libc) && \
+	$(call require_file,/usr/lib/wasm32-wasi/libc++.a,$(1),libc++ for WebAssembly,libc++-14-dev-wasm32) && \
+	$(call require_file,/usr/lib/wasm32-wasi/libc++abi.a,$(1),libc++abi for WebAssembly,libc++abi-14-dev-wasm32) && \
+	$(call require_file,$$(clang++-14 -print-resource-dir)/lib/wasi/libclang_rt.builtins-wasm32.a,$(1),\
+		the compiler's WebAssembly run time,libclang-rt-14-dev-wasm32)
+require_browser_tools = $(call require,chromium,$(1),chromium) && $(call require,chromedriver,$(1),chromium-driver) && \
+	{ /usr/bin/python3 -c 'import selenium' 2> /dev/null || \
+		{ echo "make $(1) needs Selenium for /usr/bin/python3: apt-get install python3-selenium" >&2; exit 1; }; }
+
 $(BUILD_DIR)/build.ninja:
 	@$(call require_build_tools,build)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -40,8 +56,27 @@ run: build
 test: $(BUILD_DIR)/build.ninja
 	@$(call require_found,CALCOLA_HAVE_GTEST,$(BUILD_DIR),test,GoogleTest,libgtest-dev)
 	@$(call require_test_tools,test)
+	@$(call require_browser_tools,test)
+	$(MAKE) --no-print-directory web
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	CALCOLA_WEB_PAGE=$(abspath $(WEB_DIR))/calcola.html ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The program in a web page, one file that needs nothing beside it:
+# $(WEB_DIR)/calcola.html, to open from disk or to serve from any web server.
+$(WEB_DIR)/build.ninja:
+	@$(call require_web_tools,web)
+	cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/wasm32_wasi_toolchain.cmake)
+
+web: $(WEB_DIR)/build.ninja
+	cmake --build $(WEB_DIR) -j $(JOBS)
+
+# The one-thread evaluation of 49999 in the page (headless Chromium) against
+# the native one, the same timing code on both sides.
+web-bench: $(BUILD_DIR)/build.ninja web
+	@$(call require_browser_tools,web-bench)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target evaluation_timing
+	/usr/bin/python3 bench/web/compare.py $(BUILD_DIR)/bench/web/evaluation_timing $(WEB_DIR)/bench/web/evaluation.html
 
 # Straight and fast evaluation side by side, then the whole program timed.
 bench:

@@ -7,7 +7,10 @@
 #                       code page 437): pure, over the console's model
 #   calcola_posix       the host on a Linux terminal and POSIX streams
 #   calcola_scripted    the host that the tests and fuzz targets script
+#   calcola_web         the host in a web page, over the page's script
 #
+# The web page's build (CALCOLA_WEB, for WebAssembly) has neither POSIX nor
+# a test host: it builds the pure layers and the web host only.
 # The program is the POSIX host's main.cpp over the calculator and that host;
 # nothing of the scripted host reaches it. Each folder's sources are picked up
 # as they are added. The program's build and the fuzz build both call this,
@@ -22,12 +25,19 @@ endfunction()
 
 function(add_calcola_libraries source_root)
   set(CALCOLA_SOURCE_ROOT ${source_root})
-  find_package(Threads REQUIRED)
   calcola_layer(calcola_console console)
   file(GLOB evaluation_sources CONFIGURE_DEPENDS ${source_root}/src/calculator/evaluation/*.cpp)
-  calcola_layer(calcola_calculator calculator calcola_console Threads::Threads)
+  calcola_layer(calcola_calculator calculator calcola_console)
   target_sources(calcola_calculator PRIVATE ${evaluation_sources})
   calcola_layer(calcola_terminal terminal calcola_console)
+  calcola_layer(calcola_web web calcola_terminal calcola_console)
+  if(CALCOLA_WEB)
+    # No threads in the page: the evaluation runs its stages on one.
+    target_compile_definitions(calcola_calculator PRIVATE CALCOLA_NO_THREADS=1)
+    return()
+  endif()
+  find_package(Threads REQUIRED)
+  target_link_libraries(calcola_calculator PUBLIC Threads::Threads)
   calcola_layer(calcola_posix posix calcola_terminal calcola_console)
   calcola_layer(calcola_scripted scripted calcola_console)
   # The archive when there is one: a library less to load at every start.

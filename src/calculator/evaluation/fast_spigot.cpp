@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <vector>
+#ifndef CALCOLA_NO_THREADS
+#include <thread>
+#endif
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/pair_tables.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
+#include "calculator/evaluation/simd128_kernel.hpp"
 #include "calculator/evaluation/stage_gate.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 
@@ -141,6 +144,17 @@ void run_stages_alone(const SpigotPlan& plan) {
     for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours);
 }
 
+#ifdef CALCOLA_NO_THREADS
+
+// Built for a target without threads (the web page, whose host offers one
+// core): the stages run one after the other on the calling thread.
+template <LaneKernel Kernel>
+void run_stages_in_threads(const SpigotPlan& plan, unsigned) {
+    run_stages_alone<Kernel>(plan);
+}
+
+#else
+
 // The stages in flight on several threads: each worker claims the next
 // stage as soon as it is free, so a thread that starts late or is held up
 // only takes fewer stages. Stage s waits for stage s − 1, which was claimed
@@ -211,6 +225,8 @@ void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count) {
     run_worker<Kernel>(board, 1);
 }
 
+#endif  // CALCOLA_NO_THREADS
+
 template <LaneKernel Kernel>
 void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
                    ProcessorCores cores) {
@@ -225,15 +241,41 @@ void evaluate_with(std::span<double> digits, int term_count, int group_count, un
     if (term_count % 2 == 1) digits[1] = digits[1] + 1.0;  // the lone pass k = 1
 }
 
-bool vector_path_for(SpigotPath path) { return path != SpigotPath::portable && avx2_fma_available(); }
+// The kernel that runs a path here: the widest this processor (or this
+// build) has for `automatic`, the portable one for a path it lacks.
+enum class KernelChoice { portable, avx2_fma, simd128 };
+
+KernelChoice kernel_for(SpigotPath path) {
+    if ((path == SpigotPath::automatic || path == SpigotPath::avx2_fma) && avx2_fma_available())
+        return KernelChoice::avx2_fma;
+    if ((path == SpigotPath::automatic || path == SpigotPath::simd128) && simd128_available())
+        return KernelChoice::simd128;
+    return KernelChoice::portable;
+}
+
+int lane_count_of(KernelChoice kernel) {
+    switch (kernel) {
+        case KernelChoice::avx2_fma: return Avx2FmaKernel::lane_count;
+        case KernelChoice::simd128: return Simd128Kernel::lane_count;
+        case KernelChoice::portable: break;
+    }
+    return PortableKernel::lane_count;
+}
 
 }  // namespace
 
-bool spigot_path_supported(SpigotPath path) { return path != SpigotPath::avx2_fma || avx2_fma_available(); }
+bool spigot_path_supported(SpigotPath path) {
+    switch (path) {
+        case SpigotPath::avx2_fma: return avx2_fma_available();
+        case SpigotPath::simd128: return simd128_available();
+        case SpigotPath::automatic:
+        case SpigotPath::portable: break;
+    }
+    return true;
+}
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
-    const int lane_count =
-        vector_path_for(SpigotPath::automatic) ? Avx2FmaKernel::lane_count : PortableKernel::lane_count;
+    const int lane_count = lane_count_of(kernel_for(SpigotPath::automatic));
     return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
 }
 
@@ -245,12 +287,14 @@ void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, 
                      ProcessorCores cores) {
     // Without groups a pass only adds 1 to element 1: nothing to speed up.
     // Outside the exactness domain the reference is the answer.
-    const bool vector_path = vector_path_for(path);
+    const KernelChoice kernel = kernel_for(path);
     if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
-        (!vector_path && !doubles_rounded_as_doubles)) {
+        (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
         evaluate_e_straight(digits, term_count, group_count);
-    } else if (vector_path) {
+    } else if (kernel == KernelChoice::avx2_fma) {
         evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count, cores);
+    } else if (kernel == KernelChoice::simd128) {
+        evaluate_with<Simd128Kernel>(digits, term_count, group_count, thread_count, cores);
     } else {
         evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count, cores);
     }

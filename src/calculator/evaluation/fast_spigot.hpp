@@ -7,8 +7,9 @@
 namespace calcola {
 
 // The instruction-set paths of the fast evaluation. `automatic` takes the
-// widest one that the processor running the program supports.
-enum class SpigotPath { automatic, portable, avx2_fma };
+// widest one that the processor running the program supports; `simd128` is
+// WebAssembly's, in the web page's build only.
+enum class SpigotPath { automatic, portable, avx2_fma, simd128 };
 
 // Whether this processor can run `path` (`automatic` and `portable` always).
 bool spigot_path_supported(SpigotPath path);

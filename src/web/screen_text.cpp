@@ -1,0 +1,15 @@
+#include "web/screen_text.hpp"
+
+#include "terminal/cp437.hpp"
+
+namespace calcola {
+
+void write_screen_text(const Screen& screen, std::string& text) {
+    text.clear();
+    for (int row = 1; row <= screen_rows; ++row) {
+        if (row > 1) text += '\n';
+        for (const std::uint8_t byte : screen.row_cells(row)) text += cp437_glyph_utf8(byte);
+    }
+}
+
+}  // namespace calcola

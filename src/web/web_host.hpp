@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "console/host.hpp"
+#include "web/browser_keys.hpp"
+#include "web/type_ahead.hpp"
+
+namespace calcola {
+
+// The host in a web page: the screen is drawn by the page's script as text,
+// the keyboard is the page's key presses, kept in a type-ahead buffer, and
+// both standard streams are the console (there are no others). The waits
+// are the page's own (page_imports.hpp); the evaluation runs on one core.
+class WebHost : public Host {
+  public:
+    WebHost();
+
+    // A key press from the page: true when it is a key event of the run
+    // time (the page then keeps the browser from acting on it), which joins
+    // the type-ahead buffer.
+    bool press(const BrowserKey& key);
+
+    bool input_is_console() override { return true; }
+    bool output_is_console() override { return true; }
+    void write_output(std::string_view bytes) override;
+    std::optional<std::uint8_t> read_input_byte() override { return std::nullopt; }
+    bool input_ready() override { return false; }
+    void present(const Screen& screen) override;
+    std::optional<KeyEvent> take_key() override { return type_ahead_.pop(); }
+    KeyEvent wait_key() override;
+    void idle() override;
+    void discard_type_ahead() override { type_ahead_.clear(); }
+    TimeOfDay time_of_day() override;
+    void pause(int milliseconds) override;
+    CStorage<double> allocate_doubles(std::size_t count) override;
+    ProcessorCores processor_cores() override { return {1, 1}; }
+    [[noreturn]] void end(int exit_status) override;
+
+  private:
+    TypeAhead type_ahead_;
+    std::string screen_text_;  // the text of one screen, its room taken at the start
+};
+
+}  // namespace calcola

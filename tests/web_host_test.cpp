@@ -1,0 +1,186 @@
+#include "web/web_host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calculator/calculator.hpp"
+#include "console/clock.hpp"
+#include "web/page_imports.hpp"
+
+namespace calcola {
+namespace {
+
+// The page's script as the tests play it: what the host showed and asked
+// for, and the keys pressed at each wait for a key or a pause.
+struct FakePage {
+    struct Shown {
+        std::string text;
+        int row, column, shape;
+    };
+    struct Press {
+        std::string key;
+        std::string code;
+        unsigned modifiers = 0;
+    };
+    struct Stalled {};  // a wait with no keys left to press: the run would hang
+
+    WebHost* host = nullptr;
+    std::vector<Shown> shown;
+    std::vector<int> key_waits;
+    std::vector<int> sleeps;
+    std::deque<std::vector<Press>> presses;  // one burst per wait
+    std::string output;
+    int bells = 0;
+    int hundredths_of_day = 0;
+
+    void wait() {
+        if (presses.empty()) throw Stalled{};
+        for (const Press& press : presses.front()) host->press({press.key, press.code, press.modifiers});
+        presses.pop_front();
+    }
+};
+
+FakePage* page = nullptr;
+
+}  // namespace
+}  // namespace calcola
+
+extern "C" {
+void calcola_page_show_screen(const char* text, std::size_t length, int row, int column, int shape) {
+    calcola::page->shown.push_back({std::string(text, length), row, column, shape});
+}
+void calcola_page_wait_for_key(int milliseconds) {
+    calcola::page->key_waits.push_back(milliseconds);
+    calcola::page->wait();
+}
+void calcola_page_sleep(int milliseconds) {
+    calcola::page->sleeps.push_back(milliseconds);
+    calcola::page->wait();
+}
+void calcola_page_ring_bell() { ++calcola::page->bells; }
+void calcola_page_write_output(const char* bytes, std::size_t length) { calcola::page->output.append(bytes, length); }
+int calcola_page_hundredths_of_day() { return calcola::page->hundredths_of_day; }
+void calcola_page_end_program(int exit_status) { throw calcola::ProgramEnd{exit_status}; }
+}
+
+namespace calcola {
+namespace {
+
+class WebHostTest : public ::testing::Test {
+  protected:
+    WebHostTest() {
+        page = &fake;
+        fake.host = &host;
+    }
+    ~WebHostTest() override { page = nullptr; }
+
+    // Keys typed, one burst: characters, a carriage return for Enter.
+    static std::vector<FakePage::Press> typed(std::string_view text) {
+        std::vector<FakePage::Press> burst;
+        for (const char c : text) burst.push_back({c == '\r' ? "Enter" : std::string(1, c), "", 0});
+        return burst;
+    }
+
+    FakePage fake;
+    WebHost host;
+};
+
+TEST_F(WebHostTest, KeysWaitInOrderAndAWaitEndsAtAKeyPress) {
+    EXPECT_TRUE(host.press({"a", "KeyA", 0}));
+    EXPECT_TRUE(host.press({"F1", "F1", 0}));
+    EXPECT_FALSE(host.press({"Shift", "ShiftLeft", key_modifier::shift})) << "no event: the browser keeps it";
+    EXPECT_EQ(host.wait_key(), KeyEvent::character('a'));
+    EXPECT_EQ(host.take_key(), KeyEvent::extended(key_code::f1));
+    EXPECT_EQ(host.take_key(), std::nullopt);
+    EXPECT_TRUE(fake.key_waits.empty()) << "no wait while keys are waiting";
+
+    fake.presses = {{}, {{"Enter", "Enter", 0}}};  // a wait that ends without a key, then one with
+    EXPECT_EQ(host.wait_key(), KeyEvent::character('\r'));
+    EXPECT_EQ(fake.key_waits, (std::vector<int>{-1, -1}));
+}
+
+TEST_F(WebHostTest, IdleWaitsBrieflyOnlyWithoutKeys) {
+    fake.presses = {{}};
+    host.idle();
+    EXPECT_EQ(fake.key_waits, std::vector<int>{100});
+    host.press({"x", "KeyX", 0});
+    host.idle();
+    EXPECT_EQ(fake.key_waits.size(), 1u);
+}
+
+TEST_F(WebHostTest, APauseKeepsTheKeysPressedMeanwhileUntilDiscarded) {
+    fake.presses = {typed("yz")};
+    host.pause(200);
+    EXPECT_EQ(fake.sleeps, std::vector<int>{200});
+    EXPECT_EQ(host.take_key(), KeyEvent::character('y'));
+    host.discard_type_ahead();
+    EXPECT_EQ(host.take_key(), std::nullopt);
+}
+
+TEST_F(WebHostTest, TheBellRingsAndOtherOutputIsPassedOn) {
+    host.write_output("\a");
+    host.write_output("ab\a\acd");
+    EXPECT_EQ(fake.bells, 3);
+    EXPECT_EQ(fake.output, "abcd");
+}
+
+TEST_F(WebHostTest, TheTimeOfDayFromTheBrowsersClock) {
+    struct Case {
+        int hundredths;
+        float seconds;
+    };
+    const Case cases[] = {{0, 0.0f}, {4'320'050, 43200.5f}, {8'639'999, 86399.9921875f}};
+    for (const Case& c : cases) {
+        fake.hundredths_of_day = c.hundredths;
+        EXPECT_EQ(clock_seconds(host), c.seconds) << c.hundredths;
+    }
+    fake.hundredths_of_day = 3'723'045;  // 10:20:30.45
+    const TimeOfDay time = host.time_of_day();
+    EXPECT_EQ((std::vector<int>{time.hours, time.minutes, time.seconds, time.hundredths}),
+              (std::vector<int>{10, 20, 30, 45}));
+}
+
+TEST_F(WebHostTest, OneCoreAndTheConsoleForBothStreams) {
+    EXPECT_EQ(host.processor_cores().allowed, 1u);
+    EXPECT_EQ(host.processor_cores().idle, 1u);
+    EXPECT_TRUE(host.input_is_console());
+    EXPECT_TRUE(host.output_is_console());
+    EXPECT_EQ(host.read_input_byte(), std::nullopt);
+}
+
+// The whole program over the web host: the screen the page shows is the
+// terminal's, row for row, and the cursor waits after the prompt.
+TEST_F(WebHostTest, TheDialogueOf100ShowsTheTerminalsScreen) {
+    fake.presses = {typed("100\r"), typed("x")};
+    EXPECT_EQ(run_program(host), 0);
+
+    const FakePage::Shown& last = fake.shown.back();
+    std::ifstream file(std::string(CALCOLA_TESTS_DIR) + "/e2e/screens/request_100.txt");
+    std::stringstream expected;
+    expected << file.rdbuf();
+    std::string shown;
+    std::istringstream rows(last.text);
+    for (std::string row; std::getline(rows, row);) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (row.starts_with("TEMPO DI CALCOLO: ")) row = "TEMPO DI CALCOLO: <T> sec.";
+        shown += row + "\n";
+    }
+    EXPECT_EQ(shown, expected.str());
+    EXPECT_EQ(last.shape, static_cast<int>(CursorShape::hidden));
+
+    const auto at_prompt = std::find_if(fake.shown.begin(), fake.shown.end(), [](const FakePage::Shown& s) {
+        return s.shape == static_cast<int>(CursorShape::underline);
+    });
+    ASSERT_NE(at_prompt, fake.shown.end());
+    EXPECT_EQ(at_prompt->row, 4);
+    EXPECT_EQ(at_prompt->column, 53);
+}
+
+}  // namespace
+}  // namespace calcola
