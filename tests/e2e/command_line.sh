@@ -5,8 +5,7 @@
 # arrives there, the settings unchanged.
 set -u
 source "$(dirname "$0")/tmux_session.bash"
-build=$(dirname "$program")
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+use_build_tree
 
 "$program" --help > "$work/out" 2> "$work/err"
 check "--help: status 0" [ $? -eq 0 ]
@@ -32,15 +31,16 @@ check "--help to a full device: status 1" [ $? -eq 1 ]
 check "--help to a full device: says so" grep -q 'write error' "$work/err"
 
 # At a terminal: the text, and not one control sequence of the screen.
-no_control_sequence_sent() { ! grep -q $'\e' "$work/raw"; }
+no_control_sequence_sent() { ! program_bytes | grep -q $'\e'; }
+text_arrives() { program_bytes | grep -q -F "$1"; }
 for case in "--version 0 calcola $version" "--bogus 2 unknown argument '--bogus'"; do
     read -r arguments expected_status text <<<"$case"
     start_program 80 25 "$arguments"
     check "$arguments at a terminal: status $expected_status" [ "$(wait_for_exit)" = "$expected_status" ]
-    check "$arguments at a terminal: its text arrives" grep -q -F "$text" "$work/raw"
+    check "$arguments at a terminal: its text arrives" text_arrives "$text"
     check "$arguments at a terminal: no control sequence sent" no_control_sequence_sent
     check "$arguments at a terminal: settings unchanged" terminal_settings_restored
     stop_session
 done
 
-exit $((failures > 0))
+finish

@@ -10,7 +10,6 @@ set -u
 source "$(dirname "$0")/script_setup.bash"
 use_build_tree
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 architecture=$(dpkg --print-architecture)
 deb=$work/calcola_${version}_${architecture}.deb
 
@@ -39,9 +38,8 @@ check "the manual page is compressed and renders" \
     eval 'zcat "$root/usr/share/man/man1/calcola.1.gz" | groff -man -ww -z 2>&1 | (! grep -q .)'
 printf '100\r' | "$root/usr/bin/calcola" > "$work/out"
 check "the packaged program answers a redirected request: status 0" [ $? -eq 0 ]
-sed -i 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$work/out"
-check "the packaged program writes the dialogue of 100" cmp -s "$work/out" "$expected_100"
+check "the packaged program writes the dialogue of 100" cmp -s <(mask_time "$work/out") "$expected_100"
 packaged_version=$("$root/usr/bin/calcola" --version | head -n 1)
 check "the packaged program tells its version" [ "$packaged_version" = "calcola $version" ]
 
-exit $((failures > 0))
+finish

@@ -59,9 +59,8 @@ for environment in "LC_ALL=C" "LC_ALL=POSIX" "LC_ALL=xx_YY.nonexistent" "TERM=du
     # shellcheck disable=SC2086
     printf '100\r\r' | env $environment "$program" > "$work/env.out"
     status=$?
-    sed -i 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$work/env.out" "$work/reference.out"
     check "env $environment: status 0, the same bytes" \
-        eval '[ $status -eq 0 ] && cmp -s "$work/env.out" "$work/reference.out"'
+        eval '[ $status -eq 0 ] && cmp -s <(mask_time "$work/env.out") <(mask_time "$work/reference.out")'
 done
 check "the degree sign is the byte 0xF8" grep -a -q $'N\xf8 DI DECIMALI' "$work/reference.out"
 
@@ -79,11 +78,9 @@ for signal in TERM HUP INT PIPE; do
     pid=$!
     exec 3> "$work/fifo.$signal"   # a writer that never writes: the program waits
     printf '12' >&3
-    sleep 0.3
+    wait_until waits_for_input "$pid"
     kill -s "$signal" "$pid"
-    waited=0
-    while kill -0 "$pid" 2> /dev/null && [ $waited -lt 50 ]; do sleep 0.1; waited=$((waited + 1)); done
-    check "SIG$signal while waiting on standard input ends the program" eval '! kill -0 $pid 2> /dev/null'
+    check "SIG$signal while waiting on standard input ends the program" wait_until process_gone "$pid"
     exec 3>&-
     wait "$pid"
     status=$?
@@ -95,13 +92,13 @@ mkfifo "$work/fifo.nohup"
 nohup "$program" < "$work/fifo.nohup" > "$work/nohup.out" 2> /dev/null &
 pid=$!
 exec 3> "$work/fifo.nohup"
-sleep 0.3
+wait_until waits_for_input "$pid"
 kill -s HUP "$pid"
-sleep 0.3
-check "SIGHUP ignored under nohup" kill -0 "$pid"
+wait_for_rest "$pid"
+check "SIGHUP ignored under nohup" eval '! process_gone "$pid"'
 printf '5\r\r' >&3
 exec 3>&-
 wait "$pid"
 check "the run under nohup completes" grep -a -q 'DI DECIMALI ESATTI DI e: 7 ' "$work/nohup.out"
 
-exit $((failures > 0))
+finish

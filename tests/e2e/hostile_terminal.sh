@@ -14,17 +14,10 @@ set -u
 source "$(dirname "$0")/tmux_session.bash"
 screens=$(dirname "$0")/screens
 
-mask_time() { sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./'; }
-
 # wait_for_change FILE: until the screen differs from the one kept in FILE.
-wait_for_change() {
-    local tries=0
-    while capture_screen | cmp -s - "$1"; do
-        tries=$((tries + 1))
-        [ $tries -gt 100 ] && return 1
-        sleep 0.1
-    done
-}
+wait_for_change() { wait_until screen_differs "$1"; }
+screen_differs() { ! capture_screen | cmp -s - "$1"; }
+signals_taken() { ! signal_pending "$pid"; }
 
 # --- Terminal names and locales --------------------------------------------
 # The dialogue of 100 decimals is the same screen whatever the terminal is
@@ -35,6 +28,7 @@ for environment in "-u TERM LC_ALL=C.UTF-8" "TERM=dumb LC_ALL=C.UTF-8" "LC_ALL=C
     wait_for_text 'NUMERO e \?$' || exit 1
     send 100 Enter
     wait_for_text 'SE VUOI USCIRE' || exit 1
+    settle || exit 1
     capture_screen | mask_time > "$work/screen"
     send x
     status=$(wait_for_exit)
@@ -45,8 +39,7 @@ for environment in "-u TERM LC_ALL=C.UTF-8" "TERM=dumb LC_ALL=C.UTF-8" "LC_ALL=C
         expected=$work/expected
         encoding=ascii
     fi
-    check "env $environment: the screen of 100 decimals" cmp -s "$work/screen" "$expected"
-    cmp -s "$work/screen" "$expected" || diff "$expected" "$work/screen"
+    check_same "env $environment: the screen of 100 decimals" "$expected" "$work/screen"
     check "env $environment: status 0" [ "$status" = 0 ]
     check "env $environment: $encoding glyphs and the program's sequences only" raw_output_is_clean $encoding
     check "env $environment: settings handed back" terminal_settings_restored
@@ -62,13 +55,13 @@ check "standard input closed: settings handed back" terminal_settings_restored
 stop_session
 
 # The dialogue goes to standard output and is lost; the keys typed still
-# show on the terminal.
+# show on the terminal. They go once the program waits for them: typed
+# before it has the terminal, the terminal's own echo would show them.
 start_program 80 25 '> /dev/full'
-sleep 0.3
+program_waits || exit 1
 send 42
 check "standard output full: the entry still shows on the terminal" wait_for_text '^42$'
-send Enter
-sleep 0.3
+send_read 1 Enter || exit 1
 send x
 check "standard output full: status 0" [ "$(wait_for_exit)" = 0 ]
 check "standard output full: settings handed back" terminal_settings_restored
@@ -80,8 +73,9 @@ wait_for_text 'ora 20 x 5' || exit 1
 send 100 Enter
 tmux_cmd resize-window -x 80 -y 25
 wait_for_text 'SE VUOI USCIRE' || exit 1
+settle || exit 1
 capture_screen | mask_time > "$work/screen"
-check "20 x 5 grown to 80 x 25: the whole screen" cmp -s "$work/screen" "$screens/request_100.txt"
+check_same "20 x 5 grown to 80 x 25: the whole screen" "$screens/request_100.txt" "$work/screen"
 send x
 check "20 x 5: status 0" [ "$(wait_for_exit)" = 0 ]
 stop_session
@@ -93,9 +87,9 @@ start_program 80 25 "< $work/keys"
 exec 3> "$work/keys"
 wait_for_text 'NUMERO e \?$' || exit 1
 tmux_cmd resize-window -x 60 -y 20
-check "waiting on redirected input, made too small: the notice" wait_for_text 'ora 60 x 20' 3
+check "waiting on redirected input, made too small: the notice" wait_for_text 'ora 60 x 20'
 tmux_cmd resize-window -x 80 -y 25
-check "waiting on redirected input, grown again: the screen" wait_for_text 'NUMERO e \?$' 3
+check "waiting on redirected input, grown again: the screen" wait_for_text 'NUMERO e \?$'
 printf '100\r\r' >&3
 exec 3>&-
 check "waiting on redirected input: status 0" [ "$(wait_for_exit)" = 0 ]
@@ -111,15 +105,20 @@ run_49999() {  # run_49999 [RESIZE]: RESIZE runs from the moment the request is 
     send Enter
     if [ $# -gt 0 ]; then "$@"; fi
     wait_for_text 'SE VUOI USCIRE' 60 || exit 1
+    settle || exit 1
     capture_screen | mask_time
 }
+# Each size reaches the program before the next is set: the terminal has
+# it, and the program has taken the SIGWINCH that came with it.
 resize_storm() {
     local size
+    the_program || exit 1
     for size in 60x20 100x30 79x25 80x24 120x40 80x25 70x30 80x25; do
         tmux_cmd resize-window -x "${size%x*}" -y "${size#*x}"
-        sleep 0.1
+        wait_until pane_size_is "$size" && wait_until signals_taken
     done
 }
+pane_size_is() { [ "$(stty size < "$pane_tty")" = "${1#*x} ${1%x*}" ]; }  # pane_size_is COLUMNSxROWS
 run_49999 > "$work/reference"
 send x
 wait_for_exit > /dev/null
@@ -146,12 +145,13 @@ at_page_pause() {
 
 # At a pause of the paged display: too small, then large enough again.
 at_page_pause
+settle || exit 1
 capture_screen > "$work/before"
 tmux_cmd resize-window -x 60 -y 20
 wait_for_text 'ora 60 x 20' || exit 1
 tmux_cmd resize-window -x 80 -y 25
 wait_for_text 'per vedere il successivo gruppo' || exit 1
-sleep 0.3
+settle || exit 1
 capture_screen > "$work/after"
 check "resized at a page pause: the page drawn again" cmp -s "$work/before" "$work/after"
 send Enter
@@ -162,13 +162,16 @@ stop_session
 
 # --- A paste of 100,000 characters into an entry ----------------------------
 # Gathered 16 at a time and refused by groups past 255 bytes: 240 go in.
+# The count is taken once the program has read all 100,000 bytes.
 head -c 100000 /dev/zero | tr '\0' 7 > "$work/paste"
 start_program
 wait_for_text 'NUMERO e \?$' || exit 1
+the_program || exit 1
 tmux_cmd load-buffer "$work/paste"
+before=$(bytes_read "$pid")
 tmux_cmd paste-buffer
-sleep 1
-wait_for_text '^7{52}$' 20 || exit 1
+wait_until 60 has_read_and_waits "$pid" $((before + 100000)) || echo "the paste was not read whole"
+sync_pane || exit 1
 pasted=$(capture_screen | sed -n '4,7p' | tr -cd 7 | wc -c)
 check "100,000 characters pasted: 240 in the entry" [ "$pasted" -eq 240 ]
 send Enter
@@ -194,12 +197,7 @@ computing() {
     wait_for_text 'batti tasto Invio' || exit 1
     pid=$(program_pid)
     send Enter
-    local tries=0
-    until grep -a -q 'ATTENDERE, PREGO' "$work/raw"; do
-        tries=$((tries + 1))
-        [ $tries -gt 2000 ] && { echo "the computation never started"; exit 1; }
-        sleep 0.005
-    done
+    wait_until grep -a -q 'ATTENDERE, PREGO' "$work/raw" || { echo "the computation never started"; exit 1; }
 }
 
 for signal in TERM HUP; do
@@ -216,21 +214,28 @@ at_prompt
 kill -s INT "$pid"
 check "SIGINT at the prompt: the break right after the entry" wait_for_text 'NUMERO e \? 12\*Break\*$'
 wait_for_text 'Hit any key to return to system' || exit 1
-sleep 0.5
+program_waits || exit 1  # past the key prompt's pause
 send x
 check "SIGINT at the prompt: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "SIGINT at the prompt"
 stop_session
 
 # A stream of SIGINTs from the start of the computation on, over the
-# display and into the final wait: none of them is an entry's break.
+# display and into the final wait: none of them is an entry's break. Each
+# is taken before the next is sent, so that none merges into one pending
+# with the one before; at least 100, and 10 of them once the closing line
+# has been sent, in the final wait.
 computing
-for _ in $(seq 100); do
-    kill -s INT "$pid"
-    sleep 0.002
+sent=0
+in_final_wait=0
+while [ $sent -lt 100 ] || [ $in_final_wait -lt 10 ]; do
+    grep -a -q 'SE VUOI USCIRE' "$work/raw" && in_final_wait=$((in_final_wait + 1))
+    kill -s INT "$pid" 2> /dev/null || break
+    sent=$((sent + 1))
+    wait_until signals_taken || break
 done
 check "SIGINT while computing: the program goes on" wait_for_text 'DI DECIMALI ESATTI DI e: 50001' 60
-sleep 0.3
+wait_for_rest "$pid"
 check "SIGINT while computing: the final wait is not ended by it" eval '[ -n "$(program_pid)" ]'
 send x
 check "SIGINT while computing: status 0" [ "$(wait_for_exit)" = 0 ]
@@ -238,9 +243,10 @@ handed_back "SIGINT while computing"
 stop_session
 
 at_page_pause
+settle || exit 1
 capture_screen > "$work/before"
 kill -s INT "$pid"
-sleep 0.5
+settle || exit 1
 capture_screen > "$work/after"
 check "SIGINT at a page pause: the program still waits" eval '[ -n "$(program_pid)" ]'
 check "SIGINT at a page pause: the page unchanged" cmp -s "$work/before" "$work/after"
@@ -327,10 +333,9 @@ wait_for_text 'NUMERO e \?$' || exit 1
 detached=$(cat "$work/detached.pid")
 {   # (the shell's notice of the job's end is kept out of the log)
     stop_session
-    waited=0
-    while kill -0 "$detached" && [ $waited -lt 30 ]; do sleep 0.1; waited=$((waited + 1)); done
+    wait_until process_gone "$detached"
 } 2> /dev/null
-check "the terminal gone without a SIGHUP: the program ends" eval '! kill -0 $detached 2> /dev/null'
+check "the terminal gone without a SIGHUP: the program ends" process_gone "$detached"
 kill -s KILL "$detached" 2> /dev/null
 
-exit $((failures > 0))
+finish

@@ -23,8 +23,7 @@ check "the licence is the source's" cmp -s "$root/usr/share/doc/calcola/LICENSE"
 
 printf '100\r' | "$root/usr/bin/calcola" > "$work/out"
 check "the installed program answers a redirected request: status 0" [ $? -eq 0 ]
-sed -i 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$work/out"
-check "the installed program writes the dialogue of 100" cmp -s "$work/out" "$expected_100"
+check "the installed program writes the dialogue of 100" cmp -s <(mask_time "$work/out") "$expected_100"
 
 if command -v man > /dev/null; then
     MANWIDTH=80 man -l "$root/usr/share/man/man1/calcola.1" > "$work/page" 2> "$work/page.err"
@@ -51,4 +50,4 @@ front_door uninstall
 check "uninstall with nothing installed fails" [ $? -ne 0 ]
 check "and says so in one line" [ "$(grep -c 'make uninstall:' "$work/make.log")" -eq 1 ]
 
-exit $((failures > 0))
+finish

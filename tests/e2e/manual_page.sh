@@ -7,7 +7,8 @@
 # The build tree is the directory of the program given.
 set -u
 source "$(dirname "$0")/script_setup.bash"
-page=$(cd "$(dirname "$program")" && pwd)/calcola.1
+use_build_tree
+page=$build/calcola.1
 no_output() { [ ! -s "$1" ] || { cat "$1"; false; }; }
 
 groff -man -ww -z "$page" > "$work/groff" 2>&1
@@ -28,4 +29,4 @@ done
 # The rendered text fits an 80-column terminal.
 check "no rendered line beyond 80 columns" [ "$(LC_ALL=C.UTF-8 wc -L < "$work/text")" -le 80 ]
 
-exit $((failures > 0))
+finish

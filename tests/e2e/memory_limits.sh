@@ -15,18 +15,12 @@ source "$(dirname "$0")/script_setup.bash"
 step=${2:-64}
 
 # A sanitized build reserves far more address space than any of these limits.
-if ldd "$program" 2>/dev/null | grep -q -e libasan -e libtsan; then
-    echo "skipped: a sanitized build cannot run under ulimit -v"
-    exit 77
-fi
+skip_if_sanitized "cannot run under ulimit -v"
 
 limits() {
     seq 4096 "$step" 16384
     seq 20480 4096 262144
 }
-
-# The time taken is the one line that differs between runs.
-normalized() { LC_ALL=C sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$1"; }
 
 report_pattern='^'$'\r''$|^Out of memory in module CALCOLA  at address 0001:[0-9A-F]{4}'$'\r''$'
 report_length=$(printf '\r\nOut of memory in module CALCOLA  at address 0001:0000\r\n' | wc -c)
@@ -36,7 +30,7 @@ sweep() {
     local name=$1 input=$2
     printf '%b' "$input" > "$work/input"
     "$program" < "$work/input" > "$work/raw"
-    normalized "$work/raw" > "$work/whole"
+    mask_time "$work/raw" > "$work/whole"
     local whole_size not_started=0 whole=0 reported=0 bad=0
     whole_size=$(wc -c < "$work/whole")
     for limit in $(limits); do
@@ -47,7 +41,7 @@ sweep() {
             not_started=$((not_started + 1))
             continue
         fi
-        normalized "$work/raw" > "$work/out"
+        mask_time "$work/raw" > "$work/out"
         local size kept
         size=$(wc -c < "$work/out")
         kept=$((size - report_length))
@@ -79,5 +73,4 @@ sweep "100" '100\r\r'
 crosses_the_edge() { [ $total_whole -gt 0 ] && [ $total_reported -gt 0 ]; }
 check "the sweep crosses from reports to whole runs" crosses_the_edge
 
-echo "$passes passed, $failures failed"
-[ $failures -eq 0 ]
+finish

@@ -3,47 +3,25 @@
 # streams/NAME.in is fed to it and what it writes must equal streams/NAME.out
 # byte for byte, the measured time masked. The exit status is always 0.
 set -u
-program=${1:?usage: redirected_streams.sh path/to/calcola}
+source "$(dirname "$0")/script_setup.bash"
 cases=$(dirname "$0")/streams
-failures=0
 for input in "$cases"/*.in; do
     name=$(basename "$input" .in)
-    actual=$(mktemp)
-    "$program" < "$input" > "$actual"
-    status=$?
-    sed -i 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$actual"
-    if [ "$status" -ne 0 ]; then
-        echo "FAIL $name: exit status $status"
-        failures=$((failures + 1))
-    elif ! cmp -s "$actual" "$cases/$name.out"; then
-        echo "FAIL $name: output differs"
-        diff <(cat -A "$cases/$name.out") <(cat -A "$actual") | head -20
-        failures=$((failures + 1))
-    else
-        echo "ok   $name"
-    fi
-    rm -f "$actual"
+    "$program" < "$input" > "$work/out"
+    check "$name: exit status 0" [ $? -eq 0 ]
+    mask_time "$work/out" > "$work/masked"
+    check_same "$name: the output" "$cases/$name.out" "$work/masked"
 done
 
 # The largest request: 7143 groups and the count 50001.
 output=$(printf '49999\r\r' | "$program")
 groups=$(printf '%s' "$output" | sed -n '/^  e = 2\./,/^\r$/p' | tr -d '\r' | tr ' ' '\n' | grep -c -E '^[0-9]{7}$')
-if [ "$groups" -ne 7143 ] || ! printf '%s' "$output" | grep -q $'DI DECIMALI ESATTI DI e: 50001 \r$'; then
-    echo "FAIL request_49999: $groups groups"
-    failures=$((failures + 1))
-else
-    echo "ok   request_49999"
-fi
+check "request_49999: 7143 groups ($groups)" [ "$groups" -eq 7143 ]
+check "request_49999: the count 50001" grep -q $'DI DECIMALI ESATTI DI e: 50001 \r$' <<<"$output"
 
 # A closed standard output or a broken pipe never kills the program.
 printf '100\r\r' | "$program" >&- 2>/dev/null
-status_closed=$?
+check "unwritable output: status 0 when closed" [ $? -eq 0 ]
 printf '49999\r\r' | "$program" | head -c 10 > /dev/null
-status_pipe=${PIPESTATUS[1]}
-if [ "$status_closed" -ne 0 ] || [ "$status_pipe" -ne 0 ]; then
-    echo "FAIL unwritable output: status $status_closed (closed), $status_pipe (broken pipe)"
-    failures=$((failures + 1))
-else
-    echo "ok   unwritable output"
-fi
-exit $((failures > 0))
+check "unwritable output: status 0 on a broken pipe" [ "${PIPESTATUS[1]}" -eq 0 ]
+finish

@@ -12,10 +12,10 @@ for ending in "error report:-28 Enter" "break:12 C-c"; do
     # shellcheck disable=SC2086  # the words are tmux keys
     send -- ${ending#*:}
     wait_for_text 'Hit any key to return to system' || exit 1
-    sleep 0.5  # past the prompt's short pause, which discards what comes in it
-    kill -s INT "$(program_pid)"
+    program_waits || exit 1  # past the prompt's short pause, which discards what comes in it
+    kill -s INT "$pid"
     check "SIGINT at the key prompt after the $name: status 0" [ "$(wait_for_exit)" = 0 ]
     check "SIGINT at the key prompt after the $name: settings handed back" terminal_settings_restored
     stop_session
 done
-exit $((failures > 0))
+finish

@@ -8,9 +8,9 @@ start_program
 wait_for_text 'NUMERO e \?$' || exit 1
 send 100 Enter
 wait_for_text 'SE VUOI USCIRE' || exit 1
-capture_screen | sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' > "$work/screen"
-check "request 100 on the screen" cmp -s "$work/screen" "$screens/request_100.txt"
-cmp -s "$work/screen" "$screens/request_100.txt" || diff "$screens/request_100.txt" "$work/screen"
+settle || exit 1
+capture_screen | mask_time > "$work/screen"
+check_same "request 100 on the screen" "$screens/request_100.txt" "$work/screen"
 # A character that code page 437 lacks is a key like any other here.
 bells_before=$(bells_sent)
 send '€'
@@ -21,16 +21,17 @@ check "terminal settings handed back" terminal_settings_restored
 stop_session
 
 # Standard output redirected, the keyboard on the terminal: the dialogue goes
-# to the file, the echo of the typed keys to the terminal.
+# to the file, the echo of the typed keys to the terminal. The keys go once
+# the program waits for them: typed before it has the terminal, the
+# terminal's own echo would show them.
 start_program 80 25 "> $work/dialogue.out"
-sleep 0.5
+program_waits || exit 1
 send 1 0 0
 wait_for_text '^100$' || exit 1
 check "the echo shows on the terminal" true
-send Enter
-sleep 0.3
+send_read 1 Enter || exit 1
 send x
 check "status 0 with output redirected" [ "$(wait_for_exit)" = 0 ]
 check "the dialogue went to the file" grep -q $'NUMERO e ? 100\r$' "$work/dialogue.out"
 check "the count in the file" grep -q $'DI DECIMALI ESATTI DI e: 105 \r$' "$work/dialogue.out"
-exit $((failures > 0))
+finish

@@ -13,7 +13,7 @@ wait_for_text 'Hit any key to return to system' || exit 1
 screen=$(capture_screen)
 report=$'Subscript out of range in module CALCOLA  at address 0001:00B1\n\nHit any key to return to system'
 check "report of -28, an empty row, the key prompt" [ "$(sed -n '8,10p' <<<"$screen")" = "$report" ]
-sleep 0.5  # keys typed during the prompt's short pause are discarded
+program_waits || exit 1  # keys typed during the prompt's short pause are discarded
 send z
 check "a key ends the program with status 0" [ "$(wait_for_exit)" = 0 ]
 check "settings handed back after an error" terminal_settings_restored
@@ -25,7 +25,7 @@ wait_for_text 'NUMERO e \?$' || exit 1
 send 12 Home C-c
 wait_for_text 'Hit any key' || exit 1
 check "break right after the entry" grep -q 'NUMERO e ? 12\*Break\*$' <<<"$(capture_screen)"
-sleep 0.5
+program_waits || exit 1
 send Enter
 check "break ends with status 0" [ "$(wait_for_exit)" = 0 ]
 check "settings handed back after the break" terminal_settings_restored
@@ -35,9 +35,10 @@ stop_session
 for signal in TERM HUP; do
     start_program
     wait_for_text 'NUMERO e \?$' || exit 1
-    kill -s "$signal" "$(program_pid)"
+    the_program || exit 1
+    kill -s "$signal" "$pid"
     wait_for_exit > /dev/null
     check "settings handed back after SIG$signal" terminal_settings_restored
     stop_session
 done
-exit $((failures > 0))
+finish

@@ -6,37 +6,27 @@
 # terminal's settings are handed back on every run.
 set -u
 source "$(dirname "$0")/tmux_session.bash"
+skip_if_sanitized "cannot run under ulimit -v"
 
-if ldd "$program" 2>/dev/null | grep -q -e libasan -e libtsan; then
-    echo "skipped: a sanitized build cannot run under ulimit -v"
-    exit 77
-fi
-
-real_program=$program
-program=$work/limited.sh
-cat > "$program" <<LIMITED
-#!/usr/bin/env bash
-ulimit -v \$CALCOLA_LIMIT_KB
-exec "$real_program"
-LIMITED
-chmod +x "$program"
+# At the first prompt, or ended before it.
+prompt_or_end() { screen_shows 'NUMERO e \?$' || [ -s "$work/stty.after" ]; }
 
 whole=0
 reported=0
 for limit in 6016 6144 6272 6400 6528 6656 6784 6912 8192 65536; do
-    launch_env="LC_ALL=C.UTF-8 CALCOLA_LIMIT_KB=$limit"
-    start_program
-    if wait_for_text 'NUMERO e \?$' 5 > /dev/null; then
+    launch_limits="-v $limit" start_program
+    wait_until prompt_or_end
+    if screen_shows 'NUMERO e \?$'; then
         send 49999 Enter
         wait_for_text 'batti tasto Invio|Hit any key to return to system' > /dev/null
         capture_screen | grep -q 'Hit any key' || send Enter
         wait_for_text 'SE VUOI USCIRE PREMI IL TASTO Invio|Hit any key to return to system' > /dev/null
+        settle || exit 1
         screen=$(capture_screen)
         if grep -q 'Hit any key to return to system' <<<"$screen"; then
             reported=$((reported + 1))
             check "$limit KB: the report, an empty row, the key prompt" \
                 grep -q -z -E $'Out of memory in module CALCOLA  at address 0001:[0-9A-F]{4}\n\nHit any key' <<<"$screen"
-            sleep 0.5  # keys typed during the prompt's short pause are discarded
         elif grep -q 'SE VUOI USCIRE' <<<"$screen"; then
             whole=$((whole + 1))
         else
@@ -55,5 +45,4 @@ for limit in 6016 6144 6272 6400 6528 6656 6784 6912 8192 65536; do
 done
 echo "     $whole whole runs, $reported reports of Out of memory"
 check "whole runs at the larger limits" [ $whole -gt 0 ]
-
-[ $failures -eq 0 ]
+finish

@@ -17,16 +17,14 @@ for signal in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT P
     stop_session
 done
 
-# wait_for_stop: until the program is stopped, 5 s at most.
-wait_for_stop() {
-    local tries=0
-    until [ "$(program_state)" = T ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 50 ] && return 1
-        sleep 0.1
-    done
-    sleep 0.2  # what it sent on the way reaches the pane
-}
+# wait_for_stop: until the program is stopped and what it sent on the way
+# has reached the pane.
+wait_for_stop() { wait_until process_stopped "$pid" && sync_pane; }
+
+# The number of times the program has given up the processor of its own:
+# a stop is one, so it tells a stop that is over from one that began anew.
+context_switches() { sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "/proc/$pid/status"; }
+stopped_again() { process_stopped "$pid" && [ "$(context_switches)" -gt "$1" ]; }  # stopped_again SWITCHES
 
 stopped_handed_back() {  # stopped_handed_back CASE
     check "$1: stopped" wait_for_stop
@@ -64,15 +62,16 @@ done
 launch_setup='set -m' at_prompt
 kill -s TSTP "$pid"
 wait_for_stop
+switches=$(context_switches)
 resume_job bg
-sleep 0.3
+wait_until stopped_again "$switches"
 stopped_handed_back "continued in the background"
 continued_and_ended "continued in the background"
 
 for signal in USR1 TERM ALRM TSTP TTIN TTOU; do
     launch_setup="set -m; trap '' $signal" at_prompt
     kill -s "$signal" "$pid"
-    sleep 0.3
+    wait_for_rest "$pid"
     check "SIG$signal ignored at the start: still ignored" eval '[ -n "$(program_pid)" ] && [ "$(program_state)" != T ]'
     send Enter
     wait_for_text 'SE VUOI USCIRE' || exit 1
@@ -81,4 +80,4 @@ for signal in USR1 TERM ALRM TSTP TTIN TTOU; do
     handed_back "SIG$signal ignored"
     stop_session
 done
-exit $((failures > 0))
+finish

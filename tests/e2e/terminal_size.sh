@@ -8,6 +8,7 @@ start_program 100 30
 wait_for_text 'NUMERO e \?$' || exit 1
 send 100 Enter
 wait_for_text 'SE VUOI USCIRE' || exit 1
+settle || exit 1
 check "a larger terminal shows the screen at its top left" \
     [ "$(capture_screen | sed -n 2p)" = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------" ]
 check "nothing below row 25" [ -z "$(capture_screen | sed -n '26,30p' | tr -d '\n')" ]
@@ -32,4 +33,4 @@ check "the request goes on after the resizes" grep -q 'con almeno 42 CIFRE' <<<"
 send Enter
 check "status 0" [ "$(wait_for_exit)" = 0 ]
 check "settings handed back" terminal_settings_restored
-exit $((failures > 0))
+finish

@@ -7,8 +7,6 @@
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 
-mask_time() { sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./'; }
-
 # dialogue ROWS LEGEND REQUEST [PAGED]: the dialogue at 80 x ROWS, the legend
 # switched on at the first prompt when LEGEND is "on"; the screen kept at
 # the prompt, at the first page pause when PAGED, and at the end, in
@@ -23,17 +21,19 @@ dialogue() {
     fi
     send "$request"
     wait_for_text "NUMERO e \\? $request\$" || exit 1
+    settle || exit 1
     capture_screen > "$kept.prompt"
     send Enter
     if [ -n "$paged" ]; then
         wait_for_text 'batti tasto Invio' || exit 1
         send 123 Enter
-        wait_for_text 'per vedere il successivo gruppo' 30 || exit 1
-        sleep 0.2
+        wait_for_text 'per vedere il successivo gruppo' || exit 1
+        settle || exit 1
         capture_screen > "$kept.page"
         send Enter
     fi
-    wait_for_text 'SE VUOI USCIRE' 30 || exit 1
+    wait_for_text 'SE VUOI USCIRE' || exit 1
+    settle || exit 1
     capture_screen | mask_time > "$kept.final"
     send x
     check "80 x $rows, legend $legend, $request: status 0" [ "$(wait_for_exit)" = 0 ]
@@ -47,9 +47,8 @@ same_view() {
     local first=1
     [ "$2" = on ] && first=2
     sed -n "$first,$((first + 23))p" "$work/25-$2-$1.$3" > "$work/expected"
-    check "80 x 24, legend $2, $1, $3: the rows of 80 x 25 from row $first" \
-        cmp -s "$work/expected" "$work/24-$2-$1.$3"
-    cmp -s "$work/expected" "$work/24-$2-$1.$3" || diff "$work/expected" "$work/24-$2-$1.$3"
+    check_same "80 x 24, legend $2, $1, $3: the rows of 80 x 25 from row $first" \
+        "$work/expected" "$work/24-$2-$1.$3"
 }
 
 for legend in off on; do
@@ -72,8 +71,9 @@ for size in 79x24 20x5 10x3 1x1; do
         10x3) notice='^x 24\.$' ;;
         1x1) notice='^!$' ;;
     esac
-    check "$size: the notice fitted to the window" wait_for_text "$notice" 3
-    kill -s TERM "$(program_pid)"
+    check "$size: the notice fitted to the window" wait_for_text "$notice"
+    the_program || exit 1
+    kill -s TERM "$pid"
     wait_for_exit > /dev/null
     stop_session
 done
@@ -84,8 +84,7 @@ left_text() { tmux_cmd capture-pane -p -J | sed 's/[[:space:]]*$//'; }
 
 start_program 60 20
 wait_for_text 'servono 80 x 24' || exit 1
-send 100 Enter
-sleep 0.3
+send_read 4 100 Enter || exit 1
 send x
 check "60 x 20, the normal end: status 0" [ "$(wait_for_exit)" = 0 ]
 check "60 x 20, the normal end: the count left" grep -q '^N° DI DECIMALI ESATTI DI e: 105$' <<<"$(left_text)"
@@ -96,8 +95,7 @@ stop_session
 
 start_program 60 20
 wait_for_text 'servono 80 x 24' || exit 1
-send -- -28 Enter
-sleep 0.5
+send_read 4 -- -28 Enter || exit 1  # to the key prompt, past its pause
 send x
 check "60 x 20, an error report: status 0" [ "$(wait_for_exit)" = 0 ]
 check "60 x 20, an error report: the report left" \
@@ -108,8 +106,7 @@ stop_session
 
 start_program 60 20
 wait_for_text 'servono 80 x 24' || exit 1
-send 12 C-c
-sleep 0.5
+send_read 3 12 C-c || exit 1
 send x
 check "60 x 20, the break: status 0" [ "$(wait_for_exit)" = 0 ]
 check "60 x 20, the break: *Break* after the entry left" grep -q 'NUMERO e ? 12\*Break\*$' <<<"$(left_text)"
@@ -118,12 +115,11 @@ stop_session
 
 start_program 60 20
 wait_for_text 'servono 80 x 24' || exit 1
-send 12
-sleep 0.3
-kill -s TERM "$(program_pid)"
+send_read 2 12 || exit 1
+kill -s TERM "$pid"
 check "60 x 20, a fatal signal: ended by it" [ "$(wait_for_exit)" = $((128 + 15)) ]
 check "60 x 20, a fatal signal: the entry left" \
     grep -q '^quante cfre decimali esatte vuoi per il  NUMERO e ? 12$' <<<"$(left_text)"
 handed_back "60 x 20, a fatal signal"
 stop_session
-exit $((failures > 0))
+finish

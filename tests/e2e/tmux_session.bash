@@ -1,31 +1,32 @@
 # Drives the program in a real terminal: a tmux server of its own, 80 x 25
 # unless told otherwise, the program started inside a pane through a wrapper
-# that records the terminal settings before and after, and its exit status.
-# Source it; then start_program, send keys, wait_for_text, capture_screen.
+# that records the terminal settings before and after, and its exit status;
+# every byte sent to the terminal is kept in $work/raw. Built on
+# script_setup.bash (source this one instead, with the program as the first
+# argument); then start_program, send keys, wait_for_text, capture_screen.
 
-program=${1:?usage: $0 path/to/calcola}
-program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/script_setup.bash"
 socket="calcola-test-$$"
 tmux_cmd() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() { tmux_cmd kill-server 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-failures=0
+at_exit+=('tmux_cmd kill-server 2> /dev/null')
 
 # start_program [columns rows [redirections]], e.g. start_program 80 25 '> out'
-# The program's environment is `env $launch_env` (LC_ALL=C.UTF-8 unless set),
-# `$launch_setup` runs in its shell just before it (a trap, a ulimit), and
-# every byte it sends to the terminal is kept in $work/raw.
+# The program's environment is `env $launch_env` (LC_ALL=C.UTF-8 unless
+# set), `$launch_setup` runs in the wrapper's shell just before it (a trap,
+# set -m), and `ulimit $launch_limits` (say '-v 6016' or '-s 64') applies
+# to the program alone. Sets $pane_tty and $pane_pid, and clears $pid.
 start_program() {
     local columns=${1:-80} rows=${2:-25} redirections=${3:-}
+    local command="env ${launch_env:-LC_ALL=C.UTF-8} \"$program\" $redirections"
+    [ -n "${launch_limits:-}" ] && command="(ulimit $launch_limits && exec $command)"
     cat > "$work/wrapper.sh" <<WRAPPER
-until [ -e "$work/go" ]; do sleep 0.02; done
+until [ -e "$work/go" ]; do sleep 0.01; done
 stty -g > "$work/stty.before"
 ${launch_setup:-}
-env ${launch_env:-LC_ALL=C.UTF-8} "$program" $redirections
+$command
 status=\$?
 while [ -n "\$(jobs -s)" ]; do  # stopped, under job control: go on as resume_job says
-    until [ -e "$work/resume" ]; do sleep 0.02; done
+    until [ -e "$work/resume" ]; do sleep 0.01; done
     resume=\$(cat "$work/resume")
     rm -f "$work/resume"
     \$resume > /dev/null
@@ -36,12 +37,14 @@ echo \$status > "$work/status"
 stty -g > "$work/stty.after"
 sleep 600
 WRAPPER
-    rm -f "$work/status" "$work/stty.after" "$work/go" "$work/raw"
+    rm -f "$work/status" "$work/stty.before" "$work/stty.after" "$work/go" "$work/raw"
+    pid=
     # The tmux here may hand its panes SIGTTIN and SIGTTOU ignored, which a
     # shell cannot undo: the wrapper starts with them at their defaults.
     tmux_cmd new-session -d -x "$columns" -y "$rows" \
         "perl -e '\$SIG{\$_} = q(DEFAULT) for qw(TTIN TTOU); exec @ARGV' bash $work/wrapper.sh"
     tmux_cmd pipe-pane -o "cat >> $work/raw"
+    read -r pane_pid pane_tty < <(tmux_cmd display -p '#{pane_pid} #{pane_tty}')
     touch "$work/go"
 }
 
@@ -49,42 +52,95 @@ send() { tmux_cmd send-keys "$@"; }
 
 capture_screen() { tmux_cmd capture-pane -p | sed 's/[[:space:]]*$//'; }
 
-# wait_for_text PATTERN [SECONDS]: until the screen shows it (grep -E), 10 s
+screen_shows() { capture_screen | grep -q -E -- "$1"; }
+
+# wait_for_text PATTERN [SECONDS]: until the screen shows it (grep -E), 30 s
 # at most unless told otherwise.
 wait_for_text() {
-    local tries=0 limit=$((${2:-10} * 10))
-    until capture_screen | grep -q -E -- "$1"; do
-        tries=$((tries + 1))
-        if [ $tries -gt $limit ]; then
-            echo "timed out waiting for: $1"
-            capture_screen
-            return 1
-        fi
-        sleep 0.1
-    done
+    wait_until "${2:-30}" screen_shows "$1" && return 0
+    echo "timed out waiting for: $1"
+    capture_screen
+    return 1
 }
 
-# wait_for_exit: until the program has ended; prints its status.
+# The bytes that the program (and the wrapper) sent to the terminal, as the
+# pane received them, without the markers of sync_pane.
+program_bytes() { perl -0777 -pe 's/\e\]2;calcola-sync-[0-9-]*\e\\//g' "$work/raw"; }
+
+# sync_pane: until the pane has taken in every byte written to its terminal
+# so far. A title sequence written to the terminal behind them comes out in
+# the raw capture after them, and tmux has then drawn what came before it.
+# Only for while the program writes nothing (it waits, it is stopped, or it
+# has ended), so that the marker never falls inside one of its sequences.
+sync_pane() {
+    local marker=$'\e]2;calcola-sync-'"${EPOCHREALTIME//[!0-9]/}-$BASHPID"$'\e\\'
+    printf '%s' "$marker" > "$pane_tty"
+    wait_until grep -q -a -F -- "$marker" "$work/raw" && return 0
+    echo "the pane never took in what was written to its terminal"
+    return 1
+}
+
+# wait_for_exit [SECONDS]: until the program has ended (30 s at most unless
+# told otherwise) and the pane holds all it sent; prints its status.
 wait_for_exit() {
-    local tries=0
-    until [ -s "$work/status" ] && [ -s "$work/stty.after" ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 100 ] && { echo "program did not end"; return 1; }
-        sleep 0.1
-    done
+    if ! wait_until "${1:-30}" test -s "$work/stty.after"; then
+        echo "program did not end"
+        return 1
+    fi
+    sync_pane >&2 || return 1
     cat "$work/status"
 }
 
+# The process id of the program inside the pane (the wrapper's child).
+program_pid() { pgrep -P "$pane_pid" -f "$program" | head -n 1; }
+
+# the_program: until the program runs in the pane; its process id in $pid.
+the_program() {
+    [ -n "${pid:-}" ] && return 0
+    wait_until program_found && return 0
+    echo "the program never started"
+    return 1
+}
+program_found() {
+    pid=$(program_pid)
+    [ -n "$pid" ]
+}
+
+# The process state of the program: T while stopped.
+program_state() { process_state "$pid"; }
+
+# settle: until the program waits for a key with every signal taken (or is
+# stopped, or has ended), and the screen shows all it has sent.
+settle() { the_program && wait_for_rest "$pid" && sync_pane; }
+
+# program_waits: until the program waits for a key, every signal taken; at
+# the key prompt, past the pause in which it discards what is typed.
+program_waits() {
+    the_program || return 1
+    wait_until waits_for_input "$pid" && return 0
+    echo "the program never waited for a key"
+    return 1
+}
+
+# send_read COUNT KEYS...: sends the keys, COUNT bytes in all, and waits until
+# the program has read them and waits for a key again. For a window that
+# shows nothing of what the keys do (too small, or the output elsewhere).
+send_read() {
+    local count=$1 before
+    shift
+    the_program || return 1
+    before=$(bytes_read "$pid")
+    send "$@"
+    wait_until has_read_and_waits "$pid" $((before + count)) && return 0
+    echo "the program never took the $count bytes of: $*"
+    return 1
+}
+has_read_and_waits() { [ "$(bytes_read "$1")" -ge "$2" ] && waits_for_input "$1"; }
+
 # How many bells the program has sent to the terminal so far.
-bells_sent() { tr -cd '\a' < "$work/raw" | wc -c; }
+bells_sent() { program_bytes | tr -cd '\a' | wc -c; }
 
 terminal_settings_restored() { cmp -s "$work/stty.before" "$work/stty.after"; }
-
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 
 # Under job control (launch_setup='set -m'), the program runs as a job of the
 # wrapper's shell: its own process group, which a stop signal really stops
@@ -94,12 +150,6 @@ check() {  # check NAME CONDITION...
 # background.
 resume_job() { echo "$1" > "$work/resume"; }
 
-# The process state of the program: T while stopped.
-program_state() { ps -o stat= -p "$pid" | cut -c1; }
-
-# The process id of the program inside the pane (the wrapper's child).
-program_pid() { pgrep -P "$(tmux_cmd display -p '#{pane_pid}')" -f "$program" | head -n 1; }
-
 # at_prompt: the program started at 80 x 25, waiting in its first entry with
 # 12 typed; its process id in $pid.
 at_prompt() {
@@ -107,20 +157,27 @@ at_prompt() {
     wait_for_text 'NUMERO e \?$' || exit 1
     send 12
     wait_for_text 'NUMERO e \? 12$' || exit 1
-    pid=$(program_pid)
+    the_program || exit 1
 }
 
 # The terminal settings of the pane as they are now.
-pane_settings() { stty -g < "$(tmux_cmd display -p '#{pane_tty}')"; }
+pane_settings() { stty -g < "$pane_tty"; }
 
-stop_session() { tmux_cmd kill-server 2>/dev/null; sleep 0.1; }
+# Ends the tmux server and waits until it is gone, so that the next session
+# starts a server of its own.
+stop_session() {
+    local server
+    server=$(tmux_cmd display -p '#{pid}' 2> /dev/null)
+    tmux_cmd kill-server 2> /dev/null
+    [ -z "$server" ] || wait_until process_gone "$server"
+}
 
 # The bytes sent to the terminal are the program's control sequences (CSI
 # with digits, ";" and "?", a blank before q, and one of H J r m l h q c s),
 # CR, LF, BEL and glyphs: no other C0 control, no DEL, no C1 control, whole
 # UTF-8 characters, or ASCII alone when the argument is "ascii".
 raw_output_is_clean() {
-    perl -e '
+    program_bytes | perl -e '
         local $/;
         my $bytes = <STDIN>;
         $bytes =~ s/\e\[[0-9;?]*[ ]?[HJrmlhqcs]//g;
@@ -128,7 +185,7 @@ raw_output_is_clean() {
         if (($ARGV[0] // "") eq "ascii") { exit($bytes =~ /[\x80-\xff]/ ? 1 : 0); }
         utf8::decode($bytes) or exit 1;
         exit($bytes =~ /[\x{80}-\x{9f}]/ ? 1 : 0);
-    ' "$@" < "$work/raw"
+    ' "$@"
 }
 
 # After the last time the terminal was taken (autowrap switched off, a
@@ -136,7 +193,7 @@ raw_output_is_clean() {
 # are switched back on; after the last time Alt was made to send Esc, that
 # mode is switched off and the saved one restored.
 terminal_modes_restored() {
-    perl -e '
+    program_bytes | perl -e '
         local $/;
         my $bytes = <STDIN>;
         my $taken = -1;
@@ -148,7 +205,7 @@ terminal_modes_restored() {
         my $alt = rindex($bytes, "\e[?1036h");
         exit 0 if $alt < 0;
         exit(index($bytes, "\e[?1036l\e[?1036r", $alt) >= 0 ? 0 : 1);
-    ' < "$work/raw"
+    '
 }
 
 handed_back() {  # handed_back CASE: settings, modes and the process
