@@ -260,46 +260,44 @@ stop_session
 # --- Storms of stops --------------------------------------------------------
 # A burst of SIGTSTP, however long, acts as single stops: each hands the
 # terminal back and takes it again once, none runs inside another.
-
-# wait_for_stop: until the program ($pid) is stopped, 5 s at most.
-wait_for_stop() {
-    local tries=0
-    until [ "$(program_state)" = T ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 50 ] && return 1
-        sleep 0.1
-    done
-}
 tstp_burst() { perl -e 'kill "TSTP", $ARGV[0] for 1 .. 60000' "$pid"; }
 
 # Without job control the system drops every stop (the program's process
 # group is an orphaned one): the terminal is taken again each time.
 at_prompt
 tstp_burst
-check "SIGTSTP burst without job control: still at the question" wait_for_text 'NUMERO e \? 12$'
+settle || exit 1
+check "SIGTSTP burst without job control: still at the question" screen_shows 'NUMERO e \? 12$'
 send 3 Enter
-check "SIGTSTP burst without job control: the entry went on" wait_for_text 'con almeno 123 CIFRE'
+check "SIGTSTP burst without job control: the entry went on" wait_for_text 'con almeno 123 CIFRE' 10
 send x
 check "SIGTSTP burst without job control: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "SIGTSTP burst without job control"
 stop_session
 
-# Under job control the burst stops the program, and a continue brings it
-# back: no stop is left waiting inside another.
+# Under job control the stops are real: SIGTSTP and SIGCONT from outside in
+# pairs, the program continued in the background of its terminal each time
+# but the first (once it has stopped, the shell holds the terminal), where
+# taking the terminal stops it again. None of the stops runs inside another;
+# afterwards the program is stopped with the terminal handed back, or runs
+# in the foreground, and brought to the foreground it goes on.
 launch_setup='set -m' at_prompt
-tstp_burst
-check "SIGTSTP burst under job control: stopped" wait_for_stop
-sleep 0.2  # what it sent on the way reaches the pane
-check "SIGTSTP burst under job control: settings handed back while stopped" \
-    [ "$(pane_settings)" = "$(cat "$work/stty.before")" ]
-tmux_cmd send-keys -R \; clear-history  # only a redraw can bring the screen back
-resume_job fg
-check "SIGTSTP burst under job control: one continue, and it runs" wait_for_text 'NUMERO e \? 12$'
+perl -e 'for (1 .. 3000) { kill "TSTP", $ARGV[0]; kill "CONT", $ARGV[0]; select(undef, undef, undef, 0.0005) }' "$pid"
+stopped_then_back() {
+    wait_until 10 at_rest "$pid" || return 1
+    process_stopped "$pid" || return 0
+    sync_pane && [ "$(pane_settings)" = "$(cat "$work/stty.before")" ] || return 1
+    wait_until 10 test ! -e "$work/resume" && resume_job fg && wait_until 10 eval '! process_stopped "$pid"'
+}
+check "stop storm under job control: the terminal handed back while stopped, and back" stopped_then_back
+check "stop storm under job control: back again" stopped_then_back
+settle || exit 1
+check "stop storm under job control: the program waits in its entry" screen_shows 'NUMERO e \? 12$'
 send 3 Enter
-check "SIGTSTP burst under job control: the entry went on" wait_for_text 'con almeno 123 CIFRE'
+check "stop storm under job control: the entry went on" wait_for_text 'con almeno 123 CIFRE' 10
 send x
-check "SIGTSTP burst under job control: status 0" [ "$(wait_for_exit)" = 0 ]
-handed_back "SIGTSTP burst under job control"
+check "stop storm under job control: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "stop storm under job control"
 stop_session
 
 # SIGTSTP and SIGCONT in pairs while the digits of 49999 are shown, on a
@@ -315,7 +313,8 @@ perl -e 'my ($program, $server) = @ARGV;
         kill "CONT", $server;
         select(undef, undef, undef, 0.002);
     }' "$pid" "$server"
-check "stop storm on a slow terminal: the display goes to its end" wait_for_text 'DI DECIMALI ESATTI DI e: 50001' 30
+check "stop storm on a slow terminal: the display goes to its end" wait_for_text 'DI DECIMALI ESATTI DI e: 50001'
+settle || exit 1
 send x
 check "stop storm on a slow terminal: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "stop storm on a slow terminal"

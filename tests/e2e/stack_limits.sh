@@ -8,8 +8,6 @@ set -u
 source "$(dirname "$0")/tmux_session.bash"
 screens=$(dirname "$0")/screens
 
-mask_time() { sed 's/TEMPO DI CALCOLO: [^ ]* sec\./TEMPO DI CALCOLO: <T> sec./' "$@"; }
-
 # --- Redirected ---------------------------------------------------------------
 # Each request as it runs without a limit: 0 and 100 on the calculator's own
 # thread alone, 49999 with the evaluation's helper threads.
@@ -21,22 +19,24 @@ for input in '0\r' '100\r\r' '49999\r\r'; do
         status=$?
         check "ulimit -s $limit, input $input: status 0, nothing on standard error" \
             eval '[ $status -eq 0 ] && [ ! -s "$work/err" ]'
-        check "ulimit -s $limit, input $input: the whole dialogue" cmp -s <(mask_time "$work/out") "$work/reference"
+        mask_time "$work/out" > "$work/masked"
+        check_same "ulimit -s $limit, input $input: the whole dialogue" "$work/reference" "$work/masked"
     done
 done
 
 # --- At a terminal --------------------------------------------------------------
 for limit in 64 100 120; do
-    launch_setup="ulimit -c 0; ulimit -s $limit" start_program
-    check "ulimit -s $limit at a terminal: the question" wait_for_text 'NUMERO e \?$'
+    launch_limits="-c 0 -s $limit" start_program
+    check "ulimit -s $limit at a terminal: the question" wait_for_text 'NUMERO e \?$' 10
     send 100 Enter
-    wait_for_text 'SE VUOI USCIRE' > /dev/null
-    check "ulimit -s $limit at a terminal: the screen of 100 decimals" \
-        cmp -s <(capture_screen | mask_time) "$screens/request_100.txt"
+    wait_for_text 'SE VUOI USCIRE' 10 > /dev/null
+    settle
+    capture_screen | mask_time > "$work/screen"
+    check_same "ulimit -s $limit at a terminal: the screen of 100 decimals" "$screens/request_100.txt" "$work/screen"
     send x
     check "ulimit -s $limit at a terminal: status 0" [ "$(wait_for_exit)" = 0 ]
     handed_back "ulimit -s $limit at a terminal"
     stop_session
 done
 
-exit $((failures > 0))
+finish
