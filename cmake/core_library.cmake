@@ -40,10 +40,18 @@ function(add_calcola_libraries source_root)
   target_link_libraries(calcola_calculator PUBLIC Threads::Threads)
   calcola_layer(calcola_posix posix calcola_terminal calcola_console)
   calcola_layer(calcola_scripted scripted calcola_console)
-  # The archive when there is one: a library less to load at every start.
-  find_library(TINFO_LIBRARY NAMES libtinfo.a tinfo ncurses)
-  if(TINFO_LIBRARY)
-    target_link_libraries(calcola_posix PUBLIC ${TINFO_LIBRARY})
-    target_compile_definitions(calcola_posix PUBLIC CALCOLA_HAVE_TERMINFO=1)
+  # The terminfo library, shared as the system keeps it. Without it (or with
+  # CALCOLA_TERMINFO off) the keys are the built-in forms only. A library not
+  # found is looked for again at every configure.
+  if(CALCOLA_TERMINFO OR NOT DEFINED CALCOLA_TERMINFO)
+    find_library(TINFO_LIBRARY NAMES tinfo ncurses)
+    find_path(TERM_H_DIRECTORY term.h)
+    if(TINFO_LIBRARY AND TERM_H_DIRECTORY)
+      target_link_libraries(calcola_posix PUBLIC ${TINFO_LIBRARY})
+      target_compile_definitions(calcola_posix PUBLIC CALCOLA_HAVE_TERMINFO=1)
+    else()
+      message(WARNING "no terminfo library (libncurses-dev): the keys are the built-in forms only")
+      set(CALCOLA_MISSING_LIBRARIES ${CALCOLA_MISSING_LIBRARIES} terminfo PARENT_SCOPE)
+    endif()
   endif()
 endfunction()

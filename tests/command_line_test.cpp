@@ -21,7 +21,7 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
     const CommandOutcome help = read({"--help"});
     EXPECT_EQ(help.action, CommandAction::print_and_exit);
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.text.rfind("Usage: calcola [--help | --version]\n", 0), 0u);
+    EXPECT_EQ(help.text.rfind("Usage: calcola [-h | --help | -V | --version]\n", 0), 0u);
 
     const CommandOutcome version = read({"--version"});
     EXPECT_EQ(version.action, CommandAction::print_and_exit);
@@ -29,6 +29,16 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
     EXPECT_EQ(version.text.substr(0, version.text.find('\n')), "calcola 9.8.7") << "the version given, on line 1";
 
     EXPECT_EQ(read({"--version", "--help"}).text, version.text) << "the first option decides";
+}
+
+TEST(CommandLine, ShortFormsAreTheLongOnes) {
+    const char* pairs[][2] = {{"-h", "--help"}, {"-V", "--version"}};
+    for (const auto& [short_form, long_form] : pairs) {
+        const CommandOutcome short_outcome = read({short_form});
+        EXPECT_EQ(short_outcome.action, CommandAction::print_and_exit) << short_form;
+        EXPECT_EQ(short_outcome.text, read({long_form}).text) << short_form;
+    }
+    EXPECT_EQ(read({"-V", "--help"}).text, read({"--version"}).text) << "the first option decides";
 }
 
 TEST(CommandLine, AnyOtherArgumentIsRefusedOnOneLine) {
@@ -39,7 +49,10 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedOnOneLine) {
     };
     const Case cases[] = {
         {"an unknown option", {"--foo"}, "'--foo'"},
-        {"a short option", {"-h"}, "'-h'"},
+        {"an unknown short option", {"-x"}, "'-x'"},
+        {"short options bundled", {"-hV"}, "'-hV'"},
+        {"a short option in the wrong case", {"-v"}, "'-v'"},
+        {"a short option with two dashes", {"--h"}, "'--h'"},
         {"an abbreviation", {"--vers"}, "'--vers'"},
         {"an operand", {"100"}, "'100'"},
         {"the end of options", {"--"}, "'--'"},

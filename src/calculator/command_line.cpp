@@ -9,15 +9,15 @@ namespace {
 constexpr int refused_status = 2;
 
 constexpr std::string_view usage_text =
-    "Usage: calcola [--help | --version]\n"
+    "Usage: calcola [-h | --help | -V | --version]\n"
     "Computes Euler's number e to as many exact decimals as you ask for (up to\n"
     "49999) and shows them in groups of seven digits on an 80 x 25 screen, with\n"
     "how many exact decimals it printed and how long it took. The dialogue is in\n"
     "Italian. With standard input or output redirected it speaks plain bytes: an\n"
     "entry ends with a carriage return, output lines end in CR LF.\n"
     "\n"
-    "      --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "With no argument the dialogue starts. For example:\n"
     "  calcola                        ask in the terminal\n"
@@ -50,19 +50,23 @@ std::string quoted(std::string_view argument) {
     return text + "'";
 }
 
+std::string help_text(std::string_view) { return std::string(usage_text); }
+
+// Each option in its long and its short form; short forms are not bundled.
 struct Option {
     std::string_view name;
+    std::string_view short_name;
     std::string (*text)(std::string_view version);
 };
 
 constexpr std::array options{
-    Option{"--help", [](std::string_view) { return std::string(usage_text); }},
-    Option{"--version", version_text},
+    Option{"--help", "-h", help_text},
+    Option{"--version", "-V", version_text},
 };
 
 const Option* find_option(std::string_view argument) {
     for (const Option& option : options) {
-        if (option.name == argument) return &option;
+        if (option.name == argument || option.short_name == argument) return &option;
     }
     return nullptr;
 }

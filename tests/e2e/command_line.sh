@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# The command line: --help and --version print on standard output with
-# status 0, any other argument gets one line on standard error and status 2,
-# and none of them touches the terminal: at a real terminal only their text
-# arrives there, the settings unchanged.
+# The command line: --help and --version (-h and -V) print on standard
+# output with status 0, any other argument gets one line on standard error
+# and status 2, and none of them touches the terminal: at a real terminal
+# only their text arrives there, the settings unchanged. The version is the
+# project's, as the source sets it, whether the program is built or installed.
 set -u
 source "$(dirname "$0")/tmux_session.bash"
-use_build_tree
+version=$(sed -n 's/^project(calcola VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 
-"$program" --help > "$work/out" 2> "$work/err"
-check "--help: status 0" [ $? -eq 0 ]
-check "--help: the usage on standard output" grep -q '^Usage: calcola \[--help | --version\]$' "$work/out"
-check "--help: nothing on standard error" [ ! -s "$work/err" ]
+for option in --help -h; do
+    "$program" $option > "$work/out" 2> "$work/err"
+    check "$option: status 0" [ $? -eq 0 ]
+    check "$option: the usage on standard output" \
+        grep -q '^Usage: calcola \[-h | --help | -V | --version\]$' "$work/out"
+    check "$option: nothing on standard error" [ ! -s "$work/err" ]
+done
 
-"$program" --version > "$work/out" 2> "$work/err"
-check "--version: status 0" [ $? -eq 0 ]
-check "--version: the project version on its first line" [ "$(head -n 1 "$work/out")" = "calcola $version" ]
-check "--version: nothing on standard error" [ ! -s "$work/err" ]
+for option in --version -V; do
+    "$program" $option > "$work/out" 2> "$work/err"
+    check "$option: status 0" [ $? -eq 0 ]
+    check "$option: the project version on its first line" [ "$(head -n 1 "$work/out")" = "calcola $version" ]
+    check "$option: nothing on standard error" [ ! -s "$work/err" ]
+done
 
-for arguments in "--bogus" "-h" "42" "--help extra" "--version --bogus"; do
+for arguments in "--bogus" "-v" "-hV" "42" "--help extra" "--version --bogus"; do
     # shellcheck disable=SC2086  # the words are the arguments
     "$program" $arguments < /dev/null > "$work/out" 2> "$work/err"
     status=$?
