@@ -50,7 +50,8 @@ test:
 	@$(call configure,$(BUILD_DIR),$(release))
 	$(MAKE) --no-print-directory web INSTALL_PREREQUISITES=no
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	CALCOLA_WEB_PAGE=$(abspath $(WEB_DIR))/calcola.html ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	CALCOLA_WEB_PAGE=$(abspath $(WEB_DIR))/calcola.html ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
+		--label-exclude sweep
 
 # The program in a web page, one file that needs nothing beside it:
 # $(WEB_DIR)/calcola.html, to open from disk or to serve from any web server.
@@ -69,7 +70,8 @@ web-bench: web
 
 check: test
 
-# Straight and fast evaluation side by side, then the whole program timed.
+# Straight and fast evaluation side by side, then the whole program timed
+# against e printed with MPFR and with gp.
 bench:
 	@$(call prerequisites,bench,build bench)
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(release) -DCALCOLA_BENCH=ON

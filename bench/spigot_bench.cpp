@@ -13,12 +13,16 @@
 #include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "posix/core_counts.hpp"
+#include "posix/worker_pool.hpp"
 
 namespace calcola {
 namespace {
 
-// The cores of the machine the tests run on, as the program would see them.
-const ProcessorCores this_machine = processor_cores_now();
+// The cores of the machine the benchmarks run on, as the program sees them
+// with nothing typed (no first reading), and the program's workers.
+CoreWatch watch;
+const ProcessorCores this_machine = watch.look();
+WorkerPool workers(watch);
 
 // Term count K and group count M of each request, as the calculator sizes it.
 struct Request {
@@ -63,18 +67,37 @@ void straight(benchmark::State& state) {
     });
 }
 
-// As the calculator calls it: the widest instruction set, its own thread count.
+// As the calculator calls it: the widest instruction set, its own thread
+// count, the workers made ready just before and released after, so that
+// every evaluation starts its threads anew as the program does.
 void fast(benchmark::State& state) {
     const Request& r = request_of(state);
     run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
         [](std::vector<double>& digits, const Request& req) {
-            evaluate_e(digits, req.term_count, req.group_count, this_machine);
+            prepare_evaluation(req.term_count, req.group_count, this_machine, workers);
+            evaluate_e(digits, req.term_count, req.group_count, this_machine, workers).finish();
+        });
+}
+
+// The same with workers that stay ready from one evaluation to the next:
+// the evaluation without the start of its threads.
+void fast_warm(benchmark::State& state) {
+    const Request& r = request_of(state);
+    run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
+        [](std::vector<double>& digits, const Request& req) {
+            evaluate_e_fast(digits, req.term_count, req.group_count, 0, SpigotPath::automatic, this_machine, workers);
         });
 }
 
 void fast_one_thread(benchmark::State& state) {
     run(state, 1, [](std::vector<double>& digits, const Request& r) {
-        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::automatic, this_machine);
+        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::automatic, this_machine, workers);
+    });
+}
+
+void fast_avx2_one_thread(benchmark::State& state) {
+    run(state, 1, [](std::vector<double>& digits, const Request& r) {
+        evaluate_e_fast(digits, r.term_count, r.group_count, 1, SpigotPath::avx2_fma, this_machine, workers);
     });
 }
 
@@ -82,7 +105,7 @@ void fast_portable(benchmark::State& state) {
     const Request& r = request_of(state);
     run(state, spigot_thread_count(r.term_count, r.group_count, 0, this_machine),
         [](std::vector<double>& digits, const Request& req) {
-            evaluate_e_fast(digits, req.term_count, req.group_count, 0, SpigotPath::portable, this_machine);
+            evaluate_e_fast(digits, req.term_count, req.group_count, 0, SpigotPath::portable, this_machine, workers);
         });
 }
 
@@ -94,7 +117,7 @@ void fast_on_threads(benchmark::State& state) {
     std::vector<double> digits(static_cast<std::size_t>(r.group_count) + 2);
     for (auto _ : state) {
         prepare(digits);
-        evaluate_e_fast(digits, r.term_count, r.group_count, threads, SpigotPath::automatic, this_machine);
+        evaluate_e_fast(digits, r.term_count, r.group_count, threads, SpigotPath::automatic, this_machine, workers);
         benchmark::DoNotOptimize(digits.data());
         benchmark::ClobberMemory();
     }
@@ -113,7 +136,9 @@ void each_request(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(straight)->Apply(each_request);
 BENCHMARK(fast)->Apply(each_request)->UseRealTime();
+BENCHMARK(fast_warm)->Apply(each_request)->UseRealTime();
 BENCHMARK(fast_one_thread)->Apply(each_request);
+BENCHMARK(fast_avx2_one_thread)->Apply(each_request);
 BENCHMARK(fast_portable)->Apply(each_request)->UseRealTime();
 BENCHMARK(fast_on_threads)->Apply(each_thread_count)->UseRealTime();
 

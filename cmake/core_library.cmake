@@ -31,15 +31,14 @@ function(add_calcola_libraries source_root)
   target_sources(calcola_calculator PRIVATE ${evaluation_sources})
   calcola_layer(calcola_terminal terminal calcola_console)
   calcola_layer(calcola_web web calcola_terminal calcola_console)
+  # The page's host has no threads (it offers no workers, and the evaluation
+  # needs none of its own); the POSIX and the scripted host do.
   if(CALCOLA_WEB)
-    # No threads in the page: the evaluation runs its stages on one.
-    target_compile_definitions(calcola_calculator PRIVATE CALCOLA_NO_THREADS=1)
     return()
   endif()
   find_package(Threads REQUIRED)
-  target_link_libraries(calcola_calculator PUBLIC Threads::Threads)
-  calcola_layer(calcola_posix posix calcola_terminal calcola_console)
-  calcola_layer(calcola_scripted scripted calcola_console)
+  calcola_layer(calcola_posix posix calcola_terminal calcola_console Threads::Threads)
+  calcola_layer(calcola_scripted scripted calcola_console Threads::Threads)
   # The terminfo library, shared as the system keeps it. Without it (or with
   # CALCOLA_TERMINFO off) the keys are the built-in forms only. A library not
   # found is looked for again at every configure.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "calculator/calculator.hpp"
+#include "calculator/digit_display.hpp"
+#include "console/double_array.hpp"
 #include "console/runtime.hpp"
 #include "key_script.hpp"
 #include "scripted/scripted_host.hpp"
@@ -65,6 +67,31 @@ TEST(DigitDisplay, PagedDisplayStopsAtEveryMultipleOf350) {
                 ASSERT_EQ(group.find_first_not_of("0123456789"), std::string::npos) << group;
             }
         }
+    }
+}
+
+// Each group shown after the first as seven digits, zeros in front, from the
+// smallest group to the largest; values that no evaluation leaves (a
+// fraction, a negative value, 10^7) as their number text past the sign
+// position, filled on the left as far as seven characters.
+TEST(DigitDisplay, GroupTexts) {
+    struct Case {
+        double group;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, "0000000"},       {7, "0000007"},    {45, "0000045"}, {936999, "0936999"},    {1000000, "1000000"},
+        {9999999, "9999999"}, {12.5, "00012.5"}, {-3, "0000003"}, {10000000, "10000000"}, {0.25, "0000.25"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost host(false, false);
+        Runtime runtime(host);
+        CStorage<double> block = allocate_zeroed<double>(5);
+        block[2] = 7182818;
+        block[3] = c.group;
+        DoubleArray digits(std::move(block), 0, 5);
+        display_digits(runtime, digits, 4, "");
+        EXPECT_EQ(host.output(), "  e = 2. 7182818 " + c.text + " ") << c.group;
     }
 }
 

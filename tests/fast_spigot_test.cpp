@@ -15,134 +15,115 @@
 #include <vector>
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
+#include "calculator/evaluation/avx512_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "calculator/sizing.hpp"
 #include "posix/core_counts.hpp"
+#include "posix/worker_pool.hpp"
+#include "spigot_reference.hpp"
 
 namespace calcola {
 namespace {
 
-// The cores of the machine the tests run on, as the program would see them.
-const ProcessorCores this_machine = processor_cores_now();
-
-struct RequestSizes {
-    int term_count;
-    int group_count;
-};
-
-// The sizes the calculator gives a request of n decimals.
-RequestSizes sizes_for(double n) { return {static_cast<int>(term_count(n)), static_cast<int>(group_count(n))}; }
-
-// As the calculator prepares it: indices 0 .. M+1 (at least 0 .. 1), all 0, element 1 set to 1.
-std::vector<double> fresh_digits(int group_count) {
-    std::vector<double> digits(static_cast<std::size_t>(std::max(group_count + 2, 2)), 0.0);
-    digits[1] = 1.0;
-    return digits;
-}
-
-std::vector<double> straight_digits(double n) {
-    const RequestSizes sizes = sizes_for(n);
-    std::vector<double> digits = fresh_digits(sizes.group_count);
-    evaluate_e_straight(digits, sizes.term_count, sizes.group_count);
-    return digits;
-}
-
-std::vector<double> fast_digits(double n, unsigned thread_count, SpigotPath path) {
-    const RequestSizes sizes = sizes_for(n);
-    std::vector<double> digits = fresh_digits(sizes.group_count);
-    evaluate_e_fast(digits, sizes.term_count, sizes.group_count, thread_count, path, this_machine);
-    return digits;
-}
-
-std::vector<SpigotPath> paths_to_test() {
-    std::vector<SpigotPath> paths{SpigotPath::portable};
-    if (spigot_path_supported(SpigotPath::avx2_fma)) paths.push_back(SpigotPath::avx2_fma);
-    return paths;
-}
-
-const char* path_name(SpigotPath path) {
-    return path == SpigotPath::avx2_fma ? "avx2_fma" : path == SpigotPath::portable ? "portable" : "automatic";
-}
-
-// One thread, two, and as many as the machine has.
-std::vector<unsigned> thread_counts_to_test() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<unsigned> counts{1, 2};
-    if (cores > 2) counts.push_back(cores);
-    return counts;
-}
-
-// Empty when both arrays have the same size and every element the same
-// bits (so +0 and -0 differ); otherwise where and how they first differ.
-std::string first_difference(const std::vector<double>& expected, const std::vector<double>& actual) {
-    if (expected.size() != actual.size()) return "array sizes differ";
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (std::bit_cast<std::uint64_t>(expected[i]) != std::bit_cast<std::uint64_t>(actual[i]))
-            return "element " + std::to_string(i) + ": straight " + std::to_string(expected[i]) + ", fast " +
-                   std::to_string(actual[i]);
-    }
-    return {};
-}
+using namespace spigot_reference;
 
 void expect_fast_matches_straight(double n, const std::vector<unsigned>& thread_counts) {
-    const std::vector<double> expected = straight_digits(n);
-    for (const SpigotPath path : paths_to_test()) {
-        for (const unsigned threads : thread_counts) {
-            EXPECT_EQ(first_difference(expected, fast_digits(n, threads, path)), "")
-                << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
+    for (const Mismatch& m : fast_mismatches(n, thread_counts))
+        ADD_FAILURE() << "N = " << n << ", path " << path_name(m.path) << ", threads " << m.threads << ": "
+                      << m.difference;
+}
+
+// The smallest whole request that gets `terms` terms (every term count from
+// 11 on has one: log10(K) > 1 there).
+int first_request_with(int terms) {
+    int n = -13;
+    while (static_cast<int>(term_count(n)) < terms) ++n;
+    return n;
+}
+
+// Every whole request from -13 (one group, the sink) until the term count
+// has passed twice the widest kernel's lanes: K mod each kernel's lane count
+// and the pair count mod it take every value, odd K and even, with every
+// short array. (tests/sweeps goes on to 3000.)
+TEST(FastSpigot, EveryLaneResidueMatchesStraight) {
+    for (int n = -13; static_cast<int>(term_count(n)) <= 2 * max_pass_lanes + 2; ++n)
+        expect_fast_matches_straight(n, thread_counts_to_test);
+}
+
+// The block counts at which the stages of two and of eight threads change
+// length, with a pair less and more: K = 2·L·b − 1 .. 2·L·b + 2 for L lanes
+// and b blocks, for every kernel's lane count.
+TEST(FastSpigot, BlockAndStageEdgesMatchStraight) {
+    struct Edges {
+        int lane_count;
+        std::vector<int> block_counts;
+    };
+    const Edges edges[] = {
+        {PortableKernel::lane_count, {6, 7, 12, 13, 24, 25, 36}},
+        {Avx2FmaKernel::lane_count, {6, 7, 11}},
+        {Avx512Kernel::lane_count, {2, 3, 6}},
+    };
+    for (const Edges& e : edges) {
+        for (const int blocks : e.block_counts) {
+            for (int terms = 2 * e.lane_count * blocks - 1; terms <= 2 * e.lane_count * blocks + 2; ++terms)
+                expect_fast_matches_straight(first_request_with(terms), thread_counts_to_test);
         }
     }
 }
-
-// Every whole request from -13 (one group, the sink) to 3000 covers every
-// block boundary of the lanes (K mod the lane count takes every value) and
-// every short array; split in ranges of similar cost so they can run side
-// by side.
-struct RequestRange {
-    int first;
-    int last;
-};
-
-void PrintTo(const RequestRange& range, std::ostream* out) { *out << "N = " << range.first << " .. " << range.last; }
-
-class FastSpigotWholeRequests : public testing::TestWithParam<RequestRange> {};
-
-TEST_P(FastSpigotWholeRequests, MatchStraightInEveryElement) {
-    const std::vector<unsigned> thread_counts = thread_counts_to_test();
-    for (int n = GetParam().first; n <= GetParam().last; ++n) {
-        const std::vector<double> expected = straight_digits(n);
-        for (const SpigotPath path : paths_to_test()) {
-            for (const unsigned threads : thread_counts) {
-                const std::string difference = first_difference(expected, fast_digits(n, threads, path));
-                ASSERT_EQ(difference, "") << "N = " << n << ", path " << path_name(path) << ", threads " << threads;
-            }
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Ranges, FastSpigotWholeRequests,
-                         testing::Values(RequestRange{-13, 1500}, RequestRange{1501, 2200}, RequestRange{2201, 2650},
-                                         RequestRange{2651, 3000}),
-                         [](const testing::TestParamInfo<RequestRange>& info) {
-                             const int first = info.param.first;
-                             return (first < 0 ? "minus" + std::to_string(-first) : std::to_string(first)) + "_to_" +
-                                    std::to_string(info.param.last);
-                         });
 
 TEST(FastSpigot, FractionalRequestsMatchStraight) {
     // Used as typed: the sizes come from the fraction, up to the largest
     // term count below 50000 (49999.5 gives K = 13527).
     const double requests[] = {-13.5, -7.5, -6.5, -0.5, 0.5, 2.5, 99.9, 1234.567, 2500.5, 7777.7, 49999.5};
-    for (const double n : requests) expect_fast_matches_straight(n, thread_counts_to_test());
+    for (const double n : requests) expect_fast_matches_straight(n, thread_counts_to_test);
 }
 
+// (25000 and 38000 are in tests/sweeps.)
 TEST(FastSpigot, LargeRequestsMatchStraight) {
-    std::vector<unsigned> thread_counts = thread_counts_to_test();
+    std::vector<unsigned> thread_counts = thread_counts_to_test;
     thread_counts.push_back(0);  // the evaluation's own choice, as the calculator calls it
-    for (const double n : {3001.0, 5000.0, 12345.0, 25000.0, 38000.0, 49999.0})
-        expect_fast_matches_straight(n, thread_counts);
+    for (const double n : {3001.0, 5000.0, 12345.0, 49999.0}) expect_fast_matches_straight(n, thread_counts);
+}
+
+// The program's own way: the cores as the POSIX host sees them, its workers
+// made ready ahead and released at the end.
+TEST(FastSpigot, OnThePosixHostsWorkersMatchesStraight) {
+    CoreWatch watch;
+    WorkerPool workers(watch);
+    const ProcessorCores cores = watch.look();
+    for (const double n : {12345.0, 49999.0, 49999.5}) {
+        const RequestSizes sizes = sizes_for(n);
+        std::vector<double> digits = fresh_digits(sizes.group_count);
+        prepare_evaluation(sizes.term_count, sizes.group_count, cores, workers);
+        evaluate_e(digits, sizes.term_count, sizes.group_count, cores, workers).finish();
+        EXPECT_EQ(first_difference(straight_digits(n), digits), "") << "N = " << n;
+    }
+}
+
+// The calculator's evaluation returns while its last stages still run: each
+// element read once waited for is already the straight one, and the finish
+// completes the array (the lone pass of an odd K included) and releases the
+// workers.
+TEST(FastSpigot, TheTailGivesEachElementOnceFinal) {
+    for (const double n : {49999.0, 49999.5}) {
+        const RequestSizes sizes = sizes_for(n);
+        const std::vector<double>& expected = straight_digits(n);
+        std::vector<double> digits = fresh_digits(sizes.group_count);
+        ThreadWorkers workers(7);
+        EvaluationTail tail = evaluate_e(digits, sizes.term_count, sizes.group_count, test_cores, workers);
+        for (int i = 2; i <= sizes.group_count + 1; ++i) {
+            tail.wait_until_final(i);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(digits[static_cast<std::size_t>(i)]),
+                      std::bit_cast<std::uint64_t>(expected[static_cast<std::size_t>(i)]))
+                << "N = " << n << ", element " << i;
+        }
+        tail.finish();
+        EXPECT_EQ(first_difference(expected, digits), "") << "N = " << n;
+        EXPECT_GT(workers.shares_started(), 0u) << "N = " << n << ": the work was shared out";
+        EXPECT_EQ(workers.releases(), 1) << "N = " << n;
+    }
 }
 
 // Both evaluations agreeing is not enough: the digits must be those of e.
@@ -169,28 +150,33 @@ TEST(FastSpigot, GivesTheDecimalsOfE) {
 // Requests below -13 leave no groups (M <= 0): each pass only adds 1 to the
 // integer part.
 TEST(FastSpigot, RequestsWithoutGroupsMatchStraight) {
-    for (const double n : {-14.0, -20.5, -27.0}) expect_fast_matches_straight(n, thread_counts_to_test());
+    for (const double n : {-14.0, -20.5, -27.0}) expect_fast_matches_straight(n, thread_counts_to_test);
 }
 
 TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     struct Case {
         RequestSizes sizes;
         unsigned requested;
+        ProcessorCores cores;
         unsigned at_most;
     };
     const Case cases[] = {
-        {{74, 17}, 0, 1},    // N = 100: no threads of its own choice
-        {{980, 360}, 0, 1},  // N = 2500
-        {{11, 2}, 8, 1},     // a single block of passes cannot be shared
-        {{13526, 7145}, 0, cores}, {{13526, 7145}, 1000, cores}, {{13526, 7145}, 1, 1},
+        {{74, 17}, 0, {8, 8}, 1},                                          // N = 100: no threads of its own choice
+        {{980, 360}, 0, {8, 8}, 1},                                        // N = 2500
+        {{11, 2}, 8, {8, 8}, 1},                                           // a single block of passes cannot be shared
+        {{13526, 7145}, 0, {15, 15}, 15}, {{13526, 7145}, 0, {15, 2}, 2},  // other work on the other cores
+        {{13526, 7145}, 0, {2, 2}, 2},    {{13526, 7145}, 0, {1, 1}, 1},
+        {{13526, 7145}, 1000, {4, 1}, 4},  // asked for: as many as allowed, idle or not
+        {{13526, 7145}, 1, {8, 8}, 1},
     };
     for (const Case& c : cases) {
-        const unsigned threads =
-            spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested, this_machine);
+        const unsigned threads = spigot_thread_count(c.sizes.term_count, c.sizes.group_count, c.requested, c.cores);
         EXPECT_GE(threads, 1u);
-        EXPECT_LE(threads, c.at_most) << "K = " << c.sizes.term_count << ", asked for " << c.requested;
+        EXPECT_LE(threads, c.at_most) << "K = " << c.sizes.term_count << ", asked for " << c.requested << ", cores "
+                                      << c.cores.allowed << "/" << c.cores.idle;
     }
+    EXPECT_FALSE(threads_may_pay(980, 360));
+    EXPECT_TRUE(threads_may_pay(13526, 7145));
 }
 
 // The kernels on their own, at the edge of the exactness domain: the largest
@@ -275,6 +261,7 @@ void expect_kernel_divides_exactly() {
 TEST(FastSpigotKernels, QuotientsExactAtTheEdgeOfTheDomain) {
     expect_kernel_divides_exactly<PortableKernel>();
     if (avx2_fma_available()) expect_kernel_divides_exactly<Avx2FmaKernel>();
+    if (avx512_available()) expect_kernel_divides_exactly<Avx512Kernel>();
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -302,18 +289,22 @@ TEST(FastSpigotThreads, ThreadsThatCannotBeHadLeaveTheResultUnchanged) {
     GTEST_SKIP() << "the address sanitizer needs the address space";
 #else
     const RequestSizes sizes = sizes_for(49999);
-    const std::vector<double> expected = straight_digits(49999);
+    const std::vector<double>& expected = straight_digits(49999);
+    CoreWatch watch;
+    const ProcessorCores cores = watch.look();
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &original), 0);
-    // Room for no thread stack (8 MiB each by default), then for about two.
-    for (const std::size_t headroom : {std::size_t{4} << 20, std::size_t{20} << 20}) {
+    // Room for none of the workers' stacks and the shares' lanes, then for
+    // a few of them.
+    for (const std::size_t headroom : {std::size_t{64} << 10, std::size_t{400} << 10, std::size_t{4} << 20}) {
         std::vector<double> digits = fresh_digits(sizes.group_count);
+        WorkerPool workers(watch);
         rlimit limited = original;
         limited.rlim_cur = address_space_in_use() + headroom;
         ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-        evaluate_e_fast(digits, sizes.term_count, sizes.group_count, 8, SpigotPath::automatic, this_machine);
+        evaluate_e_fast(digits, sizes.term_count, sizes.group_count, 8, SpigotPath::automatic, cores, workers);
         ASSERT_EQ(setrlimit(RLIMIT_AS, &original), 0);
-        EXPECT_EQ(first_difference(expected, digits), "") << "headroom " << (headroom >> 20) << " MiB";
+        EXPECT_EQ(first_difference(expected, digits), "") << "headroom " << (headroom >> 10) << " KiB";
     }
 #endif
 }

@@ -4,23 +4,15 @@
 
 #include <vector>
 
-#include "calculator/sizing.hpp"
+#include "spigot_reference.hpp"
 
 namespace calcola {
 namespace {
 
-// The digit array after the straight evaluation for a request of N.
-std::vector<double> straight_digits(double requested) {
-    const int terms = static_cast<int>(term_count(requested));
-    const int groups = static_cast<int>(group_count(requested));
-    std::vector<double> digits(static_cast<std::size_t>(groups) + 2, 0.0);
-    digits[1] = 1;
-    evaluate_e_straight(digits, terms, groups);
-    return digits;
-}
+using spigot_reference::straight_digits;  // the digit array after the straight evaluation, kept for the run
 
 TEST(StraightSpigot, FirstHundredDecimals) {
-    const std::vector<double> digits = straight_digits(100);
+    const std::vector<double>& digits = straight_digits(100);
     const double expected[] = {7182818, 2845904, 5235360, 2874713, 5266249, 7757247, 936999, 5957496,
                                6967627, 7240766, 3035354, 7594571, 3821785, 2516642, 7427466};
     EXPECT_EQ(digits[0], 0) << "element 0 is never used";
@@ -29,7 +21,7 @@ TEST(StraightSpigot, FirstHundredDecimals) {
 }
 
 TEST(StraightSpigot, LastGroupsOfTheLargestRequest) {
-    const std::vector<double> digits = straight_digits(49999);
+    const std::vector<double>& digits = straight_digits(49999);
     ASSERT_EQ(digits.size(), 7147u);
     EXPECT_EQ(digits[7142], 7573031);
     EXPECT_EQ(digits[7143], 4665624);

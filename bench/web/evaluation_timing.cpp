@@ -16,11 +16,12 @@ double median_evaluation_ms(int requested, int repetitions, double (*now_ms)()) 
     std::vector<double> digits(static_cast<std::size_t>(groups) + 2);
     std::vector<double> first;
     std::vector<double> times;
+    NoWorkerThreads no_workers;
     for (int run = 0; run < repetitions; ++run) {
         std::fill(digits.begin(), digits.end(), 0.0);
         digits[1] = 1.0;
         const double start = now_ms();
-        evaluate_e_fast(digits, terms, groups, 1, SpigotPath::automatic, ProcessorCores{1, 1});
+        evaluate_e_fast(digits, terms, groups, 1, SpigotPath::automatic, ProcessorCores{1, 1}, no_workers);
         times.push_back(now_ms() - start);
         if (first.empty()) first = digits;
         if (std::memcmp(first.data(), digits.data(), digits.size() * sizeof(double)) != 0) return -1;
@@ -41,7 +42,8 @@ bool fast_evaluation_exact(double requested) {
     std::vector<double> fast(static_cast<std::size_t>(groups) + 2);
     std::vector<double> straight(fast.size());
     fast[1] = straight[1] = 1.0;
-    evaluate_e_fast(fast, terms, groups, 1, SpigotPath::automatic, ProcessorCores{1, 1});
+    NoWorkerThreads no_workers;
+    evaluate_e_fast(fast, terms, groups, 1, SpigotPath::automatic, ProcessorCores{1, 1}, no_workers);
     evaluate_e_straight(straight, terms, groups);
     return std::memcmp(fast.data(), straight.data(), fast.size() * sizeof(double)) == 0;
 }

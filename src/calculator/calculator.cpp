@@ -24,6 +24,7 @@ constexpr double seconds_per_day = 86400;
 constexpr std::string_view title = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
 constexpr std::string_view decimals_prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
 constexpr std::string_view too_large = " valore troppo grande:il valore deve essere < 50000.";
+static_assert(fixed::request_limit == 50000, "the refusal names the limit");
 constexpr std::string_view retype = "  RIDIGITA ";
 constexpr std::string_view offer_paged =
     " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123";
@@ -82,6 +83,17 @@ void run_calculator(Runtime& runtime) {
     console.print_text(title, end_line);
     console.print_text("", end_line);
     const double requested = ask_decimals(runtime);
+    // The sizes are known as soon as the request is: for a large one the
+    // evaluation's workers come up while the rest of the dialogue runs.
+    // (Below 1 group the array's creation reports the request; a request
+    // below 50000 has at most 7145 groups and 13527 terms.)
+    const double terms = term_count(requested);
+    const double groups = group_count(requested);
+    ProcessorCores cores;
+    if (groups >= 1 && threads_may_pay(static_cast<int>(terms), static_cast<int>(groups))) {
+        cores = runtime.host.processor_cores();
+        prepare_evaluation(static_cast<int>(terms), static_cast<int>(groups), cores, runtime.host.worker_threads());
+    }
     std::string display_mode;
     if (compare_numbers(requested, fixed::offer_threshold) == Comparison::greater) {
         display_mode = ask_display_mode(runtime);
@@ -92,18 +104,20 @@ void run_calculator(Runtime& runtime) {
     console.present();
     const double start_reading = clock_seconds(runtime.host);
 
-    const double terms = term_count(requested);
-    const double groups = group_count(requested);
     DoubleArray digits = create_digit_array(runtime, groups);
     set_integer_part(runtime, digits);
-    evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), runtime.host.processor_cores());
+    // With threads the last stages may still run: the display shows each
+    // group once it is final.
+    EvaluationTail evaluation = evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), cores,
+                                           runtime.host.worker_threads());
 
     console.print_text("", end_line);
     console.print_text(header_start, continue_line);
     console.print_number(requested, continue_line);
     console.print_text(header_end, end_line);
     console.print_text("", end_line);
-    display_digits(runtime, digits, static_cast<int>(groups), display_mode);
+    display_digits(runtime, digits, static_cast<int>(groups), display_mode, &evaluation);
+    evaluation.finish();
 
     const CheckedMath count(runtime.termination, call_site::exact_decimal_count);
     const double exact_decimals = count.product(count.difference(groups, 2), fixed::group_width);

@@ -3,11 +3,15 @@
 #include <array>
 #include <cstdio>
 
+#include "calculator/fixed_values.hpp"
+
 namespace calcola {
 namespace {
 
 constexpr int refused_status = 2;
 
+// The usage text says "up to 49999" and "groups of seven digits".
+static_assert(fixed::request_limit == 50000 && fixed::group_width == 7, "the usage text");
 constexpr std::string_view usage_text =
     "Usage: calcola [-h | --help | -V | --version]\n"
     "Computes Euler's number e to as many exact decimals as you ask for (up to\n"

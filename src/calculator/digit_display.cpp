@@ -1,11 +1,13 @@
 #include "calculator/digit_display.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
+#include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/fixed_values.hpp"
 #include "console/double_array.hpp"
 #include "console/keyboard.hpp"
@@ -15,15 +17,34 @@
 namespace calcola {
 namespace {
 
+// The contract speaks of seven digits, of every 350th group index and of
+// the answer "123".
+static_assert(fixed::group_width == 7 && fixed::page_groups == 350 && fixed::paged_answer == "123",
+              "the display's contract");
+
 constexpr std::string_view prefix = "  e = 2.";
 constexpr std::string_view next_page_message = "per vedere il successivo gruppo di cifre premere tasto Invio";
 
-// The element at `index`, or the report "Subscript out of range" located at
-// `where` when the array has no such element.
-double element(Runtime& runtime, DoubleArray& digits, int index, CodeLocation where) {
-    if (!digits.contains(index)) runtime.termination.raise_error(error_code::subscript_out_of_range, where);
-    return digits[index];
-}
+// The elements as the display reads them: the report "Subscript out of
+// range" located at the call when the array has no such element, and each
+// element once the evaluation, if it is still in flight, has made it final.
+class ShownElements {
+  public:
+    ShownElements(Runtime& runtime, DoubleArray& digits, const EvaluationTail* evaluation)
+        : runtime_(runtime), digits_(digits), evaluation_(evaluation) {}
+
+    double at(int index, CodeLocation where) {
+        if (!digits_.contains(index)) runtime_.termination.raise_error(error_code::subscript_out_of_range, where);
+        if (evaluation_ != nullptr && index > final_) final_ = evaluation_->wait_until_final(index);
+        return digits_[index];
+    }
+
+  private:
+    Runtime& runtime_;
+    DoubleArray& digits_;
+    const EvaluationTail* evaluation_;
+    int final_ = 0;  // the highest index known final
+};
 
 // Texts are built in buffers of the caller's: showing the digits takes no
 // storage, so it cannot run out of memory.
@@ -33,8 +54,9 @@ struct GroupText {
     std::string_view view() const { return {bytes, length}; }
 };
 
-// A group as exactly seven digits, zeros in front.
-GroupText group_text(double group) {
+// A group as exactly group_width digits, zeros in front: the number text
+// of the group without its sign position, filled on the left with "0".
+GroupText padded_number_text(double group) {
     char text[number_text_capacity];
     const std::size_t length = write_number_text(group, text);
     const std::string_view digits(text + 1, length - 1);  // past the sign position
@@ -45,6 +67,22 @@ GroupText group_text(double group) {
     std::memcpy(padded.bytes + zeros, digits.data(), digits.size());
     padded.length = zeros + digits.size();
     return padded;
+}
+
+// The same text, digit by digit, for every group that the evaluation leaves:
+// a whole number from 0 to 10^7 − 1, whose number text is its decimal
+// digits. Anything else takes the number text itself.
+GroupText group_text(double group) {
+    if (!(group >= 0 && group < fixed::group_base)) return padded_number_text(group);
+    auto value = static_cast<std::uint32_t>(group);
+    if (static_cast<double>(value) != group) return padded_number_text(group);
+    GroupText text;
+    for (int place = fixed::group_width - 1; place >= 0; --place) {
+        text.bytes[place] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    text.length = fixed::group_width;
+    return text;
 }
 
 }  // namespace
@@ -58,11 +96,13 @@ void wait_for_key(Runtime& runtime) {
     }
 }
 
-void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std::string_view display_mode) {
+void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std::string_view display_mode,
+                    const EvaluationTail* evaluation) {
     Console& console = runtime.console;
+    ShownElements elements(runtime, digits, evaluation);
     char first_bytes[number_text_capacity];
-    const std::string_view first_text(
-        first_bytes, write_number_text(element(runtime, digits, 2, call_site::read_first_group), first_bytes));
+    const std::string_view first_text(first_bytes,
+                                      write_number_text(elements.at(2, call_site::read_first_group), first_bytes));
     console.print_text(prefix, LineEnd::continue_line);
     int next_stop = fixed::page_groups;
     int pause_count = 0;
@@ -72,8 +112,7 @@ void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std:
     console.print_spaces(1);
     const bool paged = display_mode == fixed::paged_answer;
     for (int i = 3; i <= group_count - 1; ++i) {
-        console.print_text(group_text(element(runtime, digits, i, call_site::read_group)).view(),
-                           LineEnd::continue_line);
+        console.print_text(group_text(elements.at(i, call_site::read_group)).view(), LineEnd::continue_line);
         console.print_spaces(1);
         if (paged && i == next_stop) {
             ++pause_count;

@@ -13,5 +13,8 @@ inline constexpr double request_limit = 50000;           // requests at or above
 inline constexpr double offer_threshold = 2500;          // above it the paged display is offered
 inline constexpr int page_groups = 350;                  // the paged display stops after every 350th group index
 inline constexpr std::string_view paged_answer = "123";  // the answer that chooses the paged display
+// The series is cut where its tail is below 10^-(N + tail_margin): the
+// decimals past the N asked for that the last group and the sink absorb.
+inline constexpr double tail_margin = 7;
 
 }  // namespace calcola::fixed

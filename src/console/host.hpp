@@ -10,6 +10,7 @@
 #include "console/processor_cores.hpp"
 #include "console/screen.hpp"
 #include "console/time_of_day.hpp"
+#include "console/worker_threads.hpp"
 
 namespace calcola {
 
@@ -61,8 +62,10 @@ class Host {
     // Storage for an array of `count` doubles, zero-filled, or null when the
     // host cannot give it; it never throws.
     virtual CStorage<double> allocate_doubles(std::size_t count) = 0;
-    // The cores the evaluation may share its work out to, asked as it starts.
+    // The cores the evaluation may share its work out to, asked once the
+    // request is known, and the threads it shares the work out to.
     virtual ProcessorCores processor_cores() = 0;
+    virtual WorkerThreads& worker_threads() = 0;
 
     // Gives the terminal back as it was found (settings, cursor, scroll
     // region) with all output flushed, and ends the process with this status;

@@ -23,7 +23,7 @@ Termination::Termination(Host& host, Console& console, Keyboard& keyboard, bool 
       keyboard_(keyboard),
       key_prompt_allowed_(keyboard_and_screen_are_console),
       storage_site_(storage_site),
-      ending_reserve_(allocate_zeroed<char>(ending_reserve_bytes)) {}
+      ending_reserve_(allocate_unfilled<char>(ending_reserve_bytes)) {}
 
 void Termination::begin_ending(int code) {
     ending_ = true;

@@ -27,7 +27,7 @@ class InputStream {
 
   private:
     int fd_;
-    std::array<char, 64 * 1024> buffer_{};
+    std::array<char, 64 * 1024> buffer_;  // read into before it is read: left unfilled
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;

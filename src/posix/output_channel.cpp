@@ -8,7 +8,7 @@
 
 namespace calcola {
 
-OutputChannel::OutputChannel(int fd) : fd_(fd), buffer_(allocate_zeroed<char>(capacity)) {}
+OutputChannel::OutputChannel(int fd) : fd_(fd), buffer_(allocate_unfilled<char>(capacity)) {}
 
 void OutputChannel::write(std::string_view bytes) {
     if (failed_) return;

@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "posix/core_counts.hpp"
 #include "posix/glyph_encoding.hpp"
 #include "posix/input_wait.hpp"
 #include "posix/signal_handling.hpp"
@@ -49,6 +48,9 @@ PosixHost::PosixHost() {
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
     install_signal_handlers(input_console_ || output_console_, input_console_);
+    // A user types the request: time enough for each core's own times to
+    // tell whether other work keeps it busy.
+    if (input_console_) cores_.mark();
     take_terminal();
     if (renderer_) rendered_.reserve(render_reserve);
 }
@@ -191,7 +193,7 @@ void PosixHost::pause(int milliseconds) { sleep_milliseconds(milliseconds); }
 
 CStorage<double> PosixHost::allocate_doubles(std::size_t count) { return allocate_zeroed<double>(count); }
 
-ProcessorCores PosixHost::processor_cores() { return processor_cores_now(); }
+ProcessorCores PosixHost::processor_cores() { return cores_.look(); }
 
 // The keyboard's terminal has gone without a SIGHUP reaching the program (it
 // is not the controlling terminal): nothing can be read from it any more, so

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "console/host.hpp"
+#include "posix/core_counts.hpp"
 #include "posix/input_stream.hpp"
 #include "posix/keyboard_device.hpp"
 #include "posix/output_channel.hpp"
 #include "posix/terminal_session.hpp"
+#include "posix/worker_pool.hpp"
 #include "terminal/terminal_renderer.hpp"
 
 namespace calcola {
@@ -38,6 +40,7 @@ class PosixHost : public Host {
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
     ProcessorCores processor_cores() override;
+    WorkerThreads& worker_threads() override { return workers_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
@@ -66,6 +69,8 @@ class PosixHost : public Host {
     std::string rendered_;  // the bytes of one render, reserved at the start
     bool handed_back_ = false;
     bool ctrl_break_pending_ = false;
+    CoreWatch cores_;
+    WorkerPool workers_{cores_};  // ended before the watch it places workers by
 };
 
 }  // namespace calcola

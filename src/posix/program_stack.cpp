@@ -36,8 +36,6 @@ std::optional<int> run_with_stack_room(int (*program)(int, char**), int argc, ch
     pthread_attr_t attributes;
     if (::pthread_attr_init(&attributes) != 0) return std::nullopt;
     ::pthread_attr_setstacksize(&attributes, program_stack_bytes);
-    // The evaluation's helper threads would get the stack limit's room.
-    ::pthread_setattr_default_np(&attributes);
     // The main thread only waits, with every signal held off, so that the
     // signals sent to the process go to the program's threads; the program's
     // thread starts with the mask the program was started with.

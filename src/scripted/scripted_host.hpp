@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/host.hpp"
+#include "scripted/thread_workers.hpp"
 
 namespace calcola {
 
@@ -61,6 +62,7 @@ class ScriptedHost : public Host {
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
     ProcessorCores processor_cores() override { return cores_; }
+    WorkerThreads& worker_threads() override { return workers_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
@@ -81,6 +83,7 @@ class ScriptedHost : public Host {
     // Enough for the evaluation to share out a large request, whatever
     // machine the tests run on.
     ProcessorCores cores_{4, 4};
+    ThreadWorkers workers_{3};
     std::string output_;
     Screen shown_;
     bool handed_back_ = false;

@@ -35,10 +35,12 @@ class WebHost : public Host {
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
     ProcessorCores processor_cores() override { return {1, 1}; }
+    WorkerThreads& worker_threads() override { return no_workers_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
     TypeAhead type_ahead_;
+    NoWorkerThreads no_workers_;
     std::string screen_text_;  // the text of one screen, its room taken at the start
 };
 

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # The program under small stack limits (ulimit -s). Its deepest frames (the
-# terminal's terminfo entry, the evaluation's first stage) need far more
-# room than these limits leave, so it runs on a stack of its own: at every
-# limit it runs to its end, redirected and at a terminal, never ending in a
-# bare fault, the terminal handed back.
+# terminal's terminfo entry) need far more room than these limits leave, so
+# it runs on a stack of its own: at every limit it runs to its end,
+# redirected and at a terminal, never ending in a bare fault, the terminal
+# handed back. (The evaluation's own threads: evaluation_stacks.sh.)
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 screens=$(dirname "$0")/screens
 
 # --- Redirected ---------------------------------------------------------------
-# Each request as it runs without a limit: 0 and 100 on the calculator's own
-# thread alone, 49999 with the evaluation's helper threads.
-for input in '0\r' '100\r\r' '49999\r\r'; do
+# Each request as it runs without a limit.
+for input in '0\r' '100\r\r'; do
     printf "$input" > "$work/input"
     "$program" < "$work/input" | mask_time > "$work/reference"
     for limit in 48 64 96; do

@@ -21,6 +21,7 @@
 
 #include "calculator/evaluation/digit_groups.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
+#include "calculator/evaluation/processor_features.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -214,7 +215,7 @@ CALCOLA_AVX2_FMA int run_lanes(Lanes& state, const PassBlock& block, int readabl
 
 }  // namespace
 
-bool avx2_fma_available() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+bool avx2_fma_available() { return processor_features().avx2_fma; }
 
 void Avx2FmaKernel::start(Lanes& lanes, const PassBlock& block) { start_lanes(lanes, block); }
 int Avx2FmaKernel::run(Lanes& lanes, const PassBlock& block, int readable) { return run_lanes(lanes, block, readable); }

@@ -4,13 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <functional>
+#include <limits>
+#include <memory>
 #include <vector>
-#ifndef CALCOLA_NO_THREADS
-#include <thread>
-#endif
 
 #include "calculator/evaluation/avx2_fma_kernel.hpp"
+#include "calculator/evaluation/avx512_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
 #include "calculator/evaluation/pair_tables.hpp"
 #include "calculator/evaluation/portable_kernel.hpp"
@@ -21,19 +20,39 @@
 namespace calcola {
 namespace {
 
+// The kernels by their instruction sets.
+enum class KernelChoice { portable, avx2_fma, avx512, simd128 };
+
 // The automatic thread count. A lane step (one pair of passes over one
-// group) takes about 0.16 ns on one core with the vector lanes; a thread
-// costs its creator about 30 µs, and each stage's share of filling the
+// group) takes about 0.06 ns on one core with the AVX-512 kernel, 0.12 ns
+// with the AVX2 one and 0.36 ns with the portable one; a worker takes tens
+// of microseconds to come up, and each stage's share of filling the
 // wavefront grows with the thread count, so that on this kind of machine the
-// gain levels off near 8 threads for the largest request: T = sqrt(steps /
-// 750,000). Below 2,000,000 steps (about 0.3 ms alone) threads do not pay.
-// The count never exceeds the cores that are idle when the evaluation
-// starts, so that on a busy machine it does not queue behind other work.
+// gain levels off at T = sqrt(steps / steps_per_thread), steps_per_thread
+// in proportion to the kernel's speed: 6 threads for the largest request on
+// the AVX-512 kernel, 8 on the AVX2 one. Below 2,000,000 steps threads do
+// not pay. The count never exceeds the cores that are idle when the request
+// is known, so that on a busy machine it does not queue behind other work.
 constexpr std::int64_t steps_for_threads = 2'000'000;
-constexpr double steps_per_thread = 750'000.0;
+
+// What the plan takes from a kernel.
+struct KernelShape {
+    int lane_count;
+    double steps_per_thread;
+};
+
+constexpr KernelShape shape_of(KernelChoice kernel) {
+    switch (kernel) {
+        case KernelChoice::avx512: return {Avx512Kernel::lane_count, 1'340'000.0};
+        case KernelChoice::avx2_fma: return {Avx2FmaKernel::lane_count, 750'000.0};
+        case KernelChoice::simd128: return {Simd128Kernel::lane_count, 500'000.0};  // the page has one core
+        case KernelChoice::portable: break;
+    }
+    return {PortableKernel::lane_count, 250'000.0};
+}
 
 // A stage runs this many blocks at most, interleaved along the array.
-constexpr int max_blocks_per_stage = 16;
+constexpr int max_blocks_per_stage = 4;
 // With threads, the blocks are shared out as this many stages per thread,
 // claimed in turn: a thread that starts late takes fewer, and short stages
 // let the front of the wavefront advance quickly.
@@ -63,13 +82,16 @@ int block_count_for(int term_count, int lane_count) {
     return pairs <= 0 ? 0 : (pairs + lane_count - 1) / lane_count;
 }
 
-unsigned thread_count_for(int term_count, int group_count, unsigned requested, int block_count, ProcessorCores cores) {
+unsigned thread_count_for(int term_count, int group_count, unsigned requested, KernelShape kernel,
+                          ProcessorCores cores) {
+    const int block_count = block_count_for(term_count, kernel.lane_count);
     if (term_count <= 0 || group_count <= 0 || requested == 1) return 1;
     unsigned wanted = requested;
     if (wanted == 0) {
         const std::int64_t steps = std::int64_t{pair_count_of(term_count)} * group_count;
         if (steps < steps_for_threads) return 1;
-        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / steps_per_thread)), cores.idle);
+        wanted = std::min(static_cast<unsigned>(std::sqrt(static_cast<double>(steps) / kernel.steps_per_thread)),
+                          cores.idle);
     }
     const unsigned blocks = static_cast<unsigned>(std::max(block_count, 1));
     return std::max(1u, std::min({wanted, cores.allowed, blocks}));
@@ -79,7 +101,7 @@ SpigotPlan plan_for(std::span<double> digits, int term_count, int group_count, i
     SpigotPlan plan{digits.data(), term_count, group_count, 0, 0, 0};
     plan.block_count = block_count_for(term_count, lane_count);
     const int stages = static_cast<int>(thread_count) * stages_per_worker;
-    const int per_stage = thread_count == 1 ? max_blocks_per_stage : (plan.block_count + stages - 1) / stages;
+    const int per_stage = thread_count == 1 ? 1 : (plan.block_count + stages - 1) / stages;
     plan.blocks_per_stage = std::clamp(per_stage, 1, max_blocks_per_stage);
     plan.stage_count = (plan.block_count + plan.blocks_per_stage - 1) / plan.blocks_per_stage;
     return plan;
@@ -96,17 +118,24 @@ int next_readable(int readable, int group_count, StageGate& gate) {
     return std::min({usable, readable + max_groups_per_round, m});
 }
 
+// What a stage holds while it runs, for up to `capacity` blocks: the lanes
+// of each block, its view of the array and its pair tables.
+template <LaneKernel Kernel, int capacity>
+struct StageLanes {
+    typename Kernel::Lanes lanes[capacity];
+    PassBlock blocks[capacity];
+    PairTables tables[capacity];
+};
+
 // The blocks of a stage stream the groups in rounds: the first block takes
 // what the upstream stage has finished, every later block what the block
 // before it has finished.
-template <LaneKernel Kernel>
-void stream_stage(const SpigotPlan& plan, PairTables* tables, int block_count, StageGate& gate) {
+template <LaneKernel Kernel, int capacity>
+void stream_stage(const SpigotPlan& plan, StageLanes<Kernel, capacity>& stage, int block_count, StageGate& gate) {
     const int m = plan.group_count;
-    typename Kernel::Lanes lanes[max_blocks_per_stage];
-    PassBlock blocks[max_blocks_per_stage];
     for (int b = 0; b < block_count; ++b) {
-        blocks[b] = {plan.digits, m, tables[b].divisors, tables[b].carries};
-        Kernel::start(lanes[b], blocks[b]);
+        stage.blocks[b] = {plan.digits, m, stage.tables[b].divisors, stage.tables[b].carries};
+        Kernel::start(stage.lanes[b], stage.blocks[b]);
     }
     for (int readable = 1, finished = 1; finished < m;) {
         const int previous = readable;
@@ -114,152 +143,165 @@ void stream_stage(const SpigotPlan& plan, PairTables* tables, int block_count, S
         // The new groups come from another core: fetch their lines together.
         for (int i = previous + 1; i <= readable; i += sharing_margin) __builtin_prefetch(plan.digits + i, 1);
         finished = readable;
-        for (int b = 0; b < block_count; ++b) finished = Kernel::run(lanes[b], blocks[b], finished);
+        for (int b = 0; b < block_count; ++b) finished = Kernel::run(stage.lanes[b], stage.blocks[b], finished);
         gate.publish_finished(finished);
     }
-    for (int b = 0; b < block_count; ++b) Kernel::finish(lanes[b], blocks[b]);
+    for (int b = 0; b < block_count; ++b) Kernel::finish(stage.lanes[b], stage.blocks[b]);
 }
 
-template <LaneKernel Kernel>
-void run_stage(const SpigotPlan& plan, int stage, StageGate& gate) {
+template <LaneKernel Kernel, int capacity>
+void run_stage(const SpigotPlan& plan, int stage, StageGate& gate, StageLanes<Kernel, capacity>& lanes) {
+    // The plan gives one block a stage alone, at most max_blocks_per_stage
+    // with threads.
+    static_assert(capacity == 1 || capacity == max_blocks_per_stage);
     const int first_block = stage * plan.blocks_per_stage;
     const int block_count = std::min(plan.blocks_per_stage, plan.block_count - first_block);
-    PairTables tables[max_blocks_per_stage];
     for (int b = 0; b < block_count; ++b)
-        fill_pair_tables(plan.term_count, Kernel::lane_count, first_block + b, tables[b]);
+        fill_pair_tables(plan.term_count, Kernel::lane_count, first_block + b, lanes.tables[b]);
     const int m = plan.group_count;
 
     gate.wait_until_finished(1);
-    for (int b = 0; b < block_count; ++b) divide_integer_part(plan.digits, tables[b]);
+    for (int b = 0; b < block_count; ++b) divide_integer_part(plan.digits, lanes.tables[b]);
     gate.publish_finished(1);
-    if (m >= 2) stream_stage<Kernel>(plan, tables, block_count, gate);
+    if (m >= 2) stream_stage<Kernel>(plan, lanes, block_count, gate);
     gate.wait_until_finished(m + 1);
-    for (int b = 0; b < block_count; ++b) add_to_sink(plan.digits + m + 1, tables[b]);
+    for (int b = 0; b < block_count; ++b) add_to_sink(plan.digits + m + 1, lanes.tables[b]);
     gate.publish_finished(m + 1);
 }
 
+// Alone, one block at a time: as fast as longer stages on one core (the
+// array stays in the core's cache either way), and its lanes fit in a few
+// kilobytes of the caller's stack.
 template <LaneKernel Kernel>
-void run_stages_alone(const SpigotPlan& plan) {
+void run_stages_alone(SpigotPlan plan) {
+    plan.blocks_per_stage = 1;  // whatever the plan was made for
+    plan.stage_count = plan.block_count;
     StageGate no_neighbours;
-    for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours);
+    StageLanes<Kernel, 1> lanes;
+    for (int stage = 0; stage < plan.stage_count; ++stage) run_stage<Kernel>(plan, stage, no_neighbours, lanes);
 }
 
-#ifdef CALCOLA_NO_THREADS
-
-// Built for a target without threads (the web page, whose host offers one
-// core): the stages run one after the other on the calling thread.
+// The stages in flight on several threads: each share claims the next
+// stage as soon as it is free, so a worker that starts late or is held up
+// only takes fewer stages, and one that never starts takes none. Stage s
+// waits for stage s − 1, which was claimed before it and is being run; each
+// stage has its own progress counter. A worker keeps its lanes on its own
+// stack (a few tens of kilobytes, which the host's workers have); the
+// caller's are allocated here, as the caller's stack may be small.
 template <LaneKernel Kernel>
-void run_stages_in_threads(const SpigotPlan& plan, unsigned) {
-    run_stages_alone<Kernel>(plan);
-}
-
-#else
-
-// The stages in flight on several threads: each worker claims the next
-// stage as soon as it is free, so a thread that starts late or is held up
-// only takes fewer stages. Stage s waits for stage s − 1, which was claimed
-// before it and is being run; each stage has its own progress counter.
-struct StageBoard {
-    SpigotPlan plan;
-    unsigned thread_count;
-    std::vector<StageProgress> progress;
-    std::atomic<int> next_stage{0};
-};
-
-template <LaneKernel Kernel>
-void run_worker(StageBoard& board, unsigned worker);
-
-// Starting a thread costs its creator tens of microseconds, so the workers
-// start each other as a binary tree, worker w creating 2w and 2w + 1 (the
-// calling thread is worker 1), and each waits for its own two at the end. A
-// thread that cannot be had (no memory for its stack, a thread limit) is
-// left out with the ones it would have created: the others take its stages.
-class WorkerTree {
+class StageBoard final : public SharedWork, public EvaluationInFlight {
   public:
-    template <LaneKernel Kernel>
-    void start_children(StageBoard& board, unsigned worker) {
-        for (const unsigned child : {2 * worker, 2 * worker + 1}) {
-            if (child > board.thread_count) return;
-            try {
-                children_[count_] = std::thread(run_worker<Kernel>, std::ref(board), child);
-                ++count_;
-            } catch (...) {
-                return;
-            }
+    using Lanes = StageLanes<Kernel, max_blocks_per_stage>;
+
+    // Allocates; throws std::bad_alloc when the storage cannot be had.
+    explicit StageBoard(const SpigotPlan& plan)
+        : plan_(plan), progress_(static_cast<std::size_t>(plan.stage_count)), caller_lanes_(new Lanes) {}
+
+    // The last stage's progress: an element is final once it has passed.
+    const StageProgress& final_progress() const override { return progress_.back(); }
+
+    void run_share(unsigned share) override {
+        if (share == 0) {
+            run_stages(*caller_lanes_);
+        } else {
+            Lanes lanes;
+            run_stages(lanes);
         }
-    }
-    ~WorkerTree() {
-        for (int c = 0; c < count_; ++c) children_[c].join();
     }
 
   private:
-    std::thread children_[2];
-    int count_ = 0;
+    void run_stages(Lanes& lanes) {
+        for (int stage = next_stage_.fetch_add(1, std::memory_order_relaxed); stage < plan_.stage_count;
+             stage = next_stage_.fetch_add(1, std::memory_order_relaxed)) {
+            const StageProgress* upstream = stage == 0 ? nullptr : &progress_[stage - 1];
+            StageGate gate(upstream, &progress_[stage]);
+            run_stage<Kernel>(plan_, stage, gate, lanes);
+        }
+    }
+
+    SpigotPlan plan_;
+    std::vector<StageProgress> progress_;
+    std::unique_ptr<Lanes> caller_lanes_;  // left uninitialised: the stages fill what they use
+    std::atomic<int> next_stage_{0};
 };
 
+// The caller takes share 0, and with it stage 0, at once; the workers join
+// as they come. Returns once the caller's share is done, with the stages
+// that workers still run in flight; null when the caller ran them all.
 template <LaneKernel Kernel>
-void run_worker(StageBoard& board, unsigned worker) {
-    // The first stage is claimed before the children are created, so that
-    // the calling thread starts on stage 0 at once.
-    int stage = board.next_stage.fetch_add(1, std::memory_order_relaxed);
-    WorkerTree children;
-    children.start_children<Kernel>(board, worker);
-    for (; stage < board.plan.stage_count; stage = board.next_stage.fetch_add(1, std::memory_order_relaxed)) {
-        const StageProgress* upstream = stage == 0 ? nullptr : &board.progress[stage - 1];
-        StageGate gate(upstream, &board.progress[stage]);
-        run_stage<Kernel>(board.plan, stage, gate);
-    }
-}
-
-// The plan and the counters are in place before the first pass; without
-// the counters the calling thread runs everything alone.
-template <LaneKernel Kernel>
-void run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count) {
-    StageBoard board{plan, thread_count, {}, {}};
+std::unique_ptr<EvaluationInFlight> run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count,
+                                                          WorkerThreads& workers) {
+    std::unique_ptr<StageBoard<Kernel>> board;
     try {
-        board.progress = std::vector<StageProgress>(static_cast<std::size_t>(plan.stage_count));
+        board = std::make_unique<StageBoard<Kernel>>(plan);
     } catch (...) {
         run_stages_alone<Kernel>(plan);
-        return;
+        return nullptr;
     }
-    run_worker<Kernel>(board, 1);
+    workers.get_ready(thread_count - 1);
+    workers.start(*board, thread_count - 1);
+    board->run_share(0);
+    return board;
 }
 
-#endif  // CALCOLA_NO_THREADS
-
 template <LaneKernel Kernel>
-void evaluate_with(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
-                   ProcessorCores cores) {
-    const unsigned threads =
-        thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, Kernel::lane_count), cores);
+EvaluationTail evaluate_with(KernelChoice kernel, std::span<double> digits, int term_count, int group_count,
+                             unsigned thread_count, ProcessorCores cores, WorkerThreads& workers) {
+    const unsigned threads = thread_count_for(term_count, group_count, thread_count, shape_of(kernel), cores);
     const SpigotPlan plan = plan_for(digits, term_count, group_count, Kernel::lane_count, threads);
+    std::unique_ptr<EvaluationInFlight> in_flight;
     if (threads == 1) {
         run_stages_alone<Kernel>(plan);
     } else {
-        run_stages_in_threads<Kernel>(plan, threads);
+        in_flight = run_stages_in_threads<Kernel>(plan, threads, workers);
     }
-    if (term_count % 2 == 1) digits[1] = digits[1] + 1.0;  // the lone pass k = 1
+    const bool lone_pass = term_count % 2 == 1;  // the pass k = 1, after all the others
+    if (in_flight == nullptr) {
+        if (lone_pass) digits[1] = digits[1] + 1.0;
+        return {};
+    }
+    return EvaluationTail(std::move(in_flight), workers, lone_pass ? &digits[1] : nullptr);
 }
 
-// The kernel that runs a path here: the widest this processor (or this
-// build) has for `automatic`, the portable one for a path it lacks.
-enum class KernelChoice { portable, avx2_fma, simd128 };
+// Below this many lane steps (requests up to about 700 decimals) the
+// automatic path is the portable kernel, chosen without asking the
+// processor: in a virtual machine the questions cost more (each CPUID
+// instruction several microseconds) than the wider kernels save.
+constexpr std::int64_t steps_for_wider_kernels = 20'000;
 
-KernelChoice kernel_for(SpigotPath path) {
-    if ((path == SpigotPath::automatic || path == SpigotPath::avx2_fma) && avx2_fma_available())
-        return KernelChoice::avx2_fma;
-    if ((path == SpigotPath::automatic || path == SpigotPath::simd128) && simd128_available())
-        return KernelChoice::simd128;
+// The kernel that runs a path on this processor: the widest it has for
+// `automatic` (the portable one for the smallest requests), the portable
+// one for a path it lacks.
+
+KernelChoice kernel_for(SpigotPath path, int term_count, int group_count) {
+    const bool automatic = path == SpigotPath::automatic;
+    const bool ask = !automatic || std::int64_t{pair_count_of(term_count)} * group_count >= steps_for_wider_kernels;
+    if (ask && (automatic || path == SpigotPath::avx512) && avx512_available()) return KernelChoice::avx512;
+    if (ask && (automatic || path == SpigotPath::avx2_fma) && avx2_fma_available()) return KernelChoice::avx2_fma;
+    if ((automatic || path == SpigotPath::simd128) && simd128_available()) return KernelChoice::simd128;
     return KernelChoice::portable;
 }
 
-int lane_count_of(KernelChoice kernel) {
+// Without groups a pass only adds 1 to element 1: nothing to speed up.
+// Outside the exactness domain the reference is the answer.
+EvaluationTail evaluate_in_flight(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
+                                  SpigotPath path, ProcessorCores cores, WorkerThreads& workers) {
+    const KernelChoice kernel = kernel_for(path, term_count, group_count);
+    if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
+        (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
+        evaluate_e_straight(digits, term_count, group_count);
+        return {};
+    }
     switch (kernel) {
-        case KernelChoice::avx2_fma: return Avx2FmaKernel::lane_count;
-        case KernelChoice::simd128: return Simd128Kernel::lane_count;
+        case KernelChoice::avx512:
+            return evaluate_with<Avx512Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+        case KernelChoice::avx2_fma:
+            return evaluate_with<Avx2FmaKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+        case KernelChoice::simd128:
+            return evaluate_with<Simd128Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
         case KernelChoice::portable: break;
     }
-    return PortableKernel::lane_count;
+    return evaluate_with<PortableKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
 }
 
 }  // namespace
@@ -267,6 +309,7 @@ int lane_count_of(KernelChoice kernel) {
 bool spigot_path_supported(SpigotPath path) {
     switch (path) {
         case SpigotPath::avx2_fma: return avx2_fma_available();
+        case SpigotPath::avx512: return avx512_available();
         case SpigotPath::simd128: return simd128_available();
         case SpigotPath::automatic:
         case SpigotPath::portable: break;
@@ -275,29 +318,70 @@ bool spigot_path_supported(SpigotPath path) {
 }
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
-    const int lane_count = lane_count_of(kernel_for(SpigotPath::automatic));
-    return thread_count_for(term_count, group_count, thread_count, block_count_for(term_count, lane_count), cores);
+    return thread_count_for(term_count, group_count, thread_count,
+                            shape_of(kernel_for(SpigotPath::automatic, term_count, group_count)), cores);
 }
 
-void evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores) {
-    evaluate_e_fast(digits, term_count, group_count, 0, SpigotPath::automatic, cores);
+EvaluationTail::EvaluationTail(std::unique_ptr<EvaluationInFlight> in_flight, WorkerThreads& workers,
+                               double* lone_pass_element)
+    : in_flight_(std::move(in_flight)), workers_(&workers), lone_pass_element_(lone_pass_element) {}
+
+EvaluationTail::EvaluationTail(EvaluationTail&& other) noexcept
+    : in_flight_(std::move(other.in_flight_)),
+      workers_(other.workers_),
+      lone_pass_element_(other.lone_pass_element_),
+      release_(other.release_) {
+    other.workers_ = nullptr;
+}
+
+EvaluationTail::~EvaluationTail() { finish(); }
+
+// As a stage waits for the one before it (stage_gate.hpp): spinning while
+// the last stage is about a round ahead, sleeping when it has been held up.
+int EvaluationTail::wait_until_final(int index) const {
+    if (in_flight_ == nullptr) return std::numeric_limits<int>::max();
+    const StageProgress& last = in_flight_->final_progress();
+    StageGate gate(&last, nullptr);
+    return gate.wait_until_finished(index);
+}
+
+void EvaluationTail::release_workers_at_finish(WorkerThreads& workers) {
+    workers_ = &workers;
+    release_ = true;
+}
+
+void EvaluationTail::finish() {
+    if (workers_ == nullptr) return;
+    if (in_flight_ != nullptr) {
+        workers_->finish();
+        if (lone_pass_element_ != nullptr) *lone_pass_element_ = *lone_pass_element_ + 1.0;
+        in_flight_.reset();
+    }
+    if (release_) workers_->release();
+    workers_ = nullptr;
+}
+
+EvaluationTail evaluate_e(std::span<double> digits, int term_count, int group_count, ProcessorCores cores,
+                          WorkerThreads& workers) {
+    EvaluationTail tail = evaluate_in_flight(digits, term_count, group_count, 0, SpigotPath::automatic, cores, workers);
+    tail.release_workers_at_finish(workers);
+    return tail;
+}
+
+bool threads_may_pay(int term_count, int group_count) {
+    return term_count > 0 && group_count > 0 && within_exact_domain(term_count) &&
+           std::int64_t{pair_count_of(term_count)} * group_count >= steps_for_threads;
+}
+
+void prepare_evaluation(int term_count, int group_count, ProcessorCores cores, WorkerThreads& workers) {
+    const unsigned threads =
+        threads_may_pay(term_count, group_count) ? spigot_thread_count(term_count, group_count, 0, cores) : 1;
+    if (threads > 1) workers.get_ready(threads - 1);
 }
 
 void evaluate_e_fast(std::span<double> digits, int term_count, int group_count, unsigned thread_count, SpigotPath path,
-                     ProcessorCores cores) {
-    // Without groups a pass only adds 1 to element 1: nothing to speed up.
-    // Outside the exactness domain the reference is the answer.
-    const KernelChoice kernel = kernel_for(path);
-    if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
-        (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
-        evaluate_e_straight(digits, term_count, group_count);
-    } else if (kernel == KernelChoice::avx2_fma) {
-        evaluate_with<Avx2FmaKernel>(digits, term_count, group_count, thread_count, cores);
-    } else if (kernel == KernelChoice::simd128) {
-        evaluate_with<Simd128Kernel>(digits, term_count, group_count, thread_count, cores);
-    } else {
-        evaluate_with<PortableKernel>(digits, term_count, group_count, thread_count, cores);
-    }
+                     ProcessorCores cores, WorkerThreads& workers) {
+    evaluate_in_flight(digits, term_count, group_count, thread_count, path, cores, workers).finish();
 }
 
 }  // namespace calcola

@@ -50,7 +50,7 @@ namespace calcola {
 // evaluation.
 
 // The most lanes any kernel uses: the size of the per-block tables.
-inline constexpr int max_pass_lanes = 64;
+inline constexpr int max_pass_lanes = 96;
 
 // One block of pass pairs as a kernel sees it.
 struct PassBlock {

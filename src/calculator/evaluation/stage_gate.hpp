@@ -3,6 +3,13 @@
 #include <atomic>
 #include <limits>
 
+// WebAssembly without its atomics runs a single thread: no stage ever waits
+// for another there, and the standard library's sleeping waits and wakes,
+// which would ask the system for a clock, are left out.
+#if defined(__wasm__) && !defined(__wasm_atomics__)
+#define CALCOLA_ONE_THREAD_TARGET 1
+#endif
+
 namespace calcola {
 
 // How far one stage has come: the highest digit-array index whose final
@@ -36,7 +43,9 @@ class StageGate {
             seen_ = upstream_->finished.load(std::memory_order_acquire);
         }
         while (seen_ < index) {
+#ifndef CALCOLA_ONE_THREAD_TARGET
             upstream_->finished.wait(seen_, std::memory_order_acquire);
+#endif
             seen_ = upstream_->finished.load(std::memory_order_acquire);
         }
         return seen_;
@@ -47,7 +56,9 @@ class StageGate {
     void publish_finished(int index) {
         if (own_ == nullptr) return;
         own_->finished.store(index, std::memory_order_release);
+#ifndef CALCOLA_ONE_THREAD_TARGET
         own_->finished.notify_one();
+#endif
     }
 
   private:

@@ -54,9 +54,10 @@ CALCOLA_EXPORT(calcola_warm_up) void calcola_warm_up() {
     const int terms = static_cast<int>(calcola::term_count(requested));
     const int groups = static_cast<int>(calcola::group_count(requested));
     std::vector<double> digits(static_cast<std::size_t>(groups) + 2);
+    calcola::NoWorkerThreads no_workers;
     for (int run = 0; run < runs; ++run) {
         digits[1] = 1;
-        calcola::evaluate_e(digits, terms, groups, calcola::ProcessorCores{1, 1});
+        calcola::evaluate_e(digits, terms, groups, calcola::ProcessorCores{1, 1}, no_workers).finish();
     }
 }
 
