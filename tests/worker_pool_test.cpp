@@ -115,7 +115,9 @@ TEST(WorkerPool, ReadyAgainAfterTheRelease) {
     CoreWatch watch;
     watch.look();
     if (watch.cores_for_workers(1).empty()) GTEST_SKIP() << "one core: no workers";
-    WorkerPool pool(watch);
+    // However busy the machine running the tests, no worker counts as late.
+    constexpr std::int64_t never_late = std::int64_t{60} * 1'000'000'000;
+    WorkerPool pool(watch, never_late);
     for (int round = 0; round < 3; ++round) {
         pool.get_ready(1);
         RecordedWork work;

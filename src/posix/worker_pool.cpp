@@ -15,10 +15,6 @@ namespace {
 // to cost little where it does not.
 constexpr int spin_limit = 12000;
 
-// A worker that starts this much later than it was created found its core
-// busy.
-constexpr std::int64_t late_start_ns = 1'000'000;
-
 std::int64_t steady_ns() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -93,7 +89,7 @@ void* WorkerPool::worker_main(void* slot_pointer) {
 }
 
 void WorkerPool::serve(Slot& slot) {
-    const bool late = steady_ns() - slot.created_at > late_start_ns;
+    const bool late = steady_ns() - slot.created_at > late_after_ns_;
     // Placed for a prompt start; from now on the scheduler may move it to
     // any allowed core, as it does when it wakes a worker that slept.
     pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);

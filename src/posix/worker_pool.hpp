@@ -31,8 +31,14 @@ namespace calcola {
 class WorkerPool final : public WorkerThreads {
   public:
     static constexpr std::size_t stack_size = 128 * 1024;
+    // A worker that starts this much later than it was created found its
+    // core busy.
+    static constexpr std::int64_t late_start_ns = 1'000'000;
 
-    explicit WorkerPool(const CoreWatch& cores) : cores_(cores) {}
+    // `late_after_ns`: how late a start may be; tests on a loaded machine
+    // give more.
+    explicit WorkerPool(const CoreWatch& cores, std::int64_t late_after_ns = late_start_ns)
+        : cores_(cores), late_after_ns_(late_after_ns) {}
     ~WorkerPool() override;
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -58,6 +64,7 @@ class WorkerPool final : public WorkerThreads {
     void end_workers();
 
     const CoreWatch& cores_;
+    std::int64_t late_after_ns_;
     std::unique_ptr<Slot[]> slots_;
     unsigned slot_count_ = 0;
     std::atomic<unsigned> next_slot_{0};

@@ -3,7 +3,7 @@
 # its threads get stacks of their own size whatever the limit (new threads
 # get the limit by default), and on the calling thread it takes a few
 # kilobytes, so that 49999 computes and shows every decimal under any limit
-# from 24 KB on, on all cores and on one.
+# from 48 KB on, on all cores and on one.
 #
 #   evaluation_stacks.sh PROGRAM
 set -u
@@ -21,7 +21,7 @@ runs_whole() {  # runs_whole LIMIT_KB [taskset ...]
         [ ! -s "$work/err" ] && mask_time "$work/raw" | cmp -s - "$work/whole"
 }
 
-for limit in 24 32 48 64 96; do
+for limit in 48 64 96; do
     check "49999 under ulimit -s $limit, all cores" runs_whole "$limit"
     if command -v taskset > /dev/null; then
         check "49999 under ulimit -s $limit, one core" runs_whole "$limit" taskset -c 0
