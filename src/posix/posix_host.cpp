@@ -14,6 +14,7 @@
 #include "posix/input_wait.hpp"
 #include "posix/signal_handling.hpp"
 #include "posix/standard_streams.hpp"
+#include "posix/stops_held_off.hpp"
 #include "posix/system_clock.hpp"
 #include "posix/terminfo_keys.hpp"
 
@@ -46,7 +47,7 @@ PosixHost::PosixHost() {
     open_missing_standard_streams();
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
-    install_signal_handlers(input_console_);
+    install_signal_handlers(input_console_ || output_console_, input_console_);
     // A user types the request: time enough for each core's own times to
     // tell whether other work keeps it busy.
     if (input_console_) cores_.mark();
@@ -80,6 +81,7 @@ void PosixHost::take_terminal() {
         tty_output_ = std::make_unique<OutputChannel>(screen_fd);
         terminal_output_ = tty_output_.get();
     }
+    terminal_output_->hold_off_stops_while_sending();
     session_.emplace(input_console_ ? STDIN_FILENO : screen_fd, input_console_);
     follow_terminal_size();
     update_emergency_restore();
@@ -211,6 +213,8 @@ void PosixHost::end(int exit_status) {
 void PosixHost::hand_back() {
     if (handed_back_) return;
     handed_back_ = true;
+    std::optional<StopsHeldOff> held;  // a terminal's modes and settings given back with no stop between them
+    if (session_) held.emplace();
     if (renderer_) terminal_output_->write(renderer_->restore_sequence(last_presented_));
     flush_all();
     if (session_) session_->give_back("");
