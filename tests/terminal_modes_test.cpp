@@ -20,7 +20,9 @@ TEST(TerminalModes, EveryModeTakenIsGivenBackAndOnlyWhileItIsInEffect) {
         const std::string given_back = modes.giving_back(ModeGroup::screen) + modes.giving_back(ModeGroup::cursor);
         for (const TerminalModeRow& row : terminal_mode_rows) {
             const bool in_effect = keyboard || !row.keyboard_only;
-            if (!row.set.empty()) EXPECT_EQ(contains(taken, std::string(row.set)), in_effect) << row.why;
+            if (!row.set.empty()) {
+                EXPECT_EQ(contains(taken, std::string(row.set)), in_effect) << row.why;
+            }
             EXPECT_EQ(contains(given_back, modes.reset(row.mode)), in_effect) << row.why;
         }
     }
