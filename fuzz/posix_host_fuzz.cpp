@@ -293,7 +293,7 @@ void check_terminal_session(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::signal(SIGPIPE, SIG_IGN);  // as the host has it: a reader gone is a failed write
+    ::signal(SIGPIPE, SIG_IGN);  // as the host takes its own writes: a reader gone is a failed write
     terminal();
     return 0;
 }

@@ -78,8 +78,13 @@ TEST(Dialogue, OfferOfThePagedDisplayOnlyAbove2500) {
         " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123\r\n"
         " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio\r\n"
         " ? \r\nATTENDERE, PREGO\r\n";
-    EXPECT_EQ(stream_run("2500\r").find(offer), std::string::npos);
     EXPECT_NE(stream_run("2501\r\r").find(offer), std::string::npos);
+    // At 2500 not even the offer's first line: the digits follow the entry.
+    const std::string at_2500 = stream_run("2500\r");
+    EXPECT_EQ(at_2500.find(offer.substr(0, offer.find('\n') + 1)), std::string::npos);
+    EXPECT_NE(at_2500.find(prompt + "2500\r\n\r\n\r\n\r\nVALORE DEL NUMERO e con almeno 2500 CIFRE DECIMALI ESATTE "
+                                    "DOPO LA VIRGOLA:\r\n\r\n  e = 2. 7182818 "),
+              std::string::npos);
 }
 
 TEST(Dialogue, PagedDisplayStopsAfterEvery350thGroup) {

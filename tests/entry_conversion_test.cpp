@@ -84,6 +84,12 @@ TEST(NumberEntry, AnythingAfterTheNumberRefusesIt) {
         {"&H 1F", redo, 0},
         {"&H1F %", redo, 0},
         {"5%%", redo, 0},
+        {"+-5", redo, 0},  // one sign at most
+        {"-+5", redo, 0},
+        {"--5", redo, 0},
+        {"++5", redo, 0},
+        {"+ -5", redo, 0},
+        {"- -5", redo, 0},
     });
     // clang-format on
 }

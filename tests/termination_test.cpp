@@ -35,6 +35,20 @@ TEST(Termination, ErrorReportOnTheScreenThenTheKeyPrompt) {
     EXPECT_EQ(row_text(host.shown(), 4), "Hit any key to return to system") << "the last screen is shown";
 }
 
+// A key still held down from before the report, typed 100 ms into the key
+// prompt's pause, is dropped: the wait ends with the key after it.
+TEST(Termination, KeyTypedDuringTheKeyPromptsPauseIsDiscarded) {
+    ScriptedHost host(true, true);
+    host.type({});
+    host.type_during_pause(100, {KeyEvent::character('p')});
+    host.type_text("k");
+    Runtime runtime(host);
+    EXPECT_THROW(runtime.termination.raise_error(error_code::subscript_out_of_range, {0x0001, 0x00B1}), ProgramEnd);
+    EXPECT_EQ(row_text(host.shown(), 4), "Hit any key to return to system");
+    EXPECT_EQ(host.discarded_keys(), 1);
+    EXPECT_EQ(host.bursts_left(), 0u) << "the key after the pause ends the wait";
+}
+
 TEST(Termination, ReportsOnRedirectedStreamsHaveNoKeyPrompt) {
     struct Case {
         const char* property;

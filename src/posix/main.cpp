@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "calculator/command_line.hpp"
 #include "posix/descriptor_writes.hpp"
 #include "posix/posix_host.hpp"
+#include "posix/program_stack.hpp"
 #include "posix/terminal_session.hpp"
 
 namespace {
@@ -37,10 +39,8 @@ int print_and_exit(const calcola::CommandOutcome& outcome) {
     ::_exit(0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::set_new_handler(end_for_lack_of_memory_at_start);
+// The command line read, and the dialogue run on the POSIX host.
+int run_calcola(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const calcola::CommandOutcome outcome = calcola::read_command_line(arguments, CALCOLA_VERSION);
     if (outcome.action != calcola::CommandAction::run_dialogue) return print_and_exit(outcome);
@@ -48,4 +48,14 @@ int main(int argc, char** argv) {
     // would otherwise take the stack past the room it has from the start.
     static calcola::PosixHost host;
     return calcola::run_program(host);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set_new_handler(end_for_lack_of_memory_at_start);
+    // Under a small stack limit the program runs on a stack of its own; with
+    // no room for that either, it cannot start.
+    if (const std::optional<int> status = calcola::run_with_stack_room(run_calcola, argc, argv)) return *status;
+    end_for_lack_of_memory_at_start();
 }

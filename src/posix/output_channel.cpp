@@ -1,9 +1,10 @@
 #include "posix/output_channel.hpp"
 
-#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "posix/descriptor_writes.hpp"
+#include "posix/stops_held_off.hpp"
 
 namespace calcola {
 
@@ -11,26 +12,25 @@ OutputChannel::OutputChannel(int fd) : fd_(fd), buffer_(allocate_unfilled<char>(
 
 void OutputChannel::write(std::string_view bytes) {
     if (failed_) return;
-    if (!buffer_) {
+    if (buffer_ && bytes.size() > capacity - used_) flush();
+    if (!buffer_ || bytes.size() > capacity) {
         send(bytes.data(), bytes.size());
         return;
     }
-    while (!bytes.empty()) {
-        const std::size_t taken = std::min(bytes.size(), capacity - used_);
-        std::memcpy(buffer_.get() + used_, bytes.data(), taken);
-        used_ += taken;
-        bytes.remove_prefix(taken);
-        if (used_ == capacity) flush();
-    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
 }
 
 void OutputChannel::flush() {
-    if (buffer_) send(buffer_.get(), used_);
+    if (buffer_ && used_ > 0) send(buffer_.get(), used_);
     used_ = 0;
 }
 
 void OutputChannel::send(const char* bytes, std::size_t length) {
-    if (!failed_ && !write_all(fd_, bytes, length)) failed_ = true;
+    if (failed_) return;
+    std::optional<StopsHeldOff> held;
+    if (hold_off_stops_) held.emplace();
+    if (!write_all(fd_, bytes, length)) failed_ = true;
 }
 
 }  // namespace calcola

@@ -9,7 +9,8 @@ namespace calcola {
 
 // Buffered writes to a file descriptor. A write that fails (a closed stream,
 // a broken pipe) is dropped and never ends the program; once a descriptor
-// has failed, later output to it is dropped too.
+// has failed, later output to it is dropped too. The bytes of one write()
+// are sent in one piece, never split between two sends.
 //
 // The buffer is taken once, at construction, so that no write ever needs
 // memory; should it not be had, every write is sent at once instead.
@@ -21,6 +22,10 @@ class OutputChannel {
     OutputChannel& operator=(const OutputChannel&) = delete;
 
     int fd() const { return fd_; }
+    // For the terminal: each send made whole with respect to the stop
+    // signals (stops_held_off.hpp), so that the bytes of one write(), a
+    // control sequence among them, are never cut by a stop's restore bytes.
+    void hold_off_stops_while_sending() { hold_off_stops_ = true; }
     void write(std::string_view bytes);
     void flush();
 
@@ -30,6 +35,7 @@ class OutputChannel {
 
     int fd_;
     bool failed_ = false;
+    bool hold_off_stops_ = false;
     CStorage<char> buffer_;
     std::size_t used_ = 0;
 };

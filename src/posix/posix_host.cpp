@@ -14,6 +14,7 @@
 #include "posix/input_wait.hpp"
 #include "posix/signal_handling.hpp"
 #include "posix/standard_streams.hpp"
+#include "posix/stops_held_off.hpp"
 #include "posix/system_clock.hpp"
 #include "posix/terminfo_capabilities.hpp"
 #include "posix/terminfo_entry.hpp"
@@ -39,7 +40,7 @@ PosixHost::PosixHost() {
     open_missing_standard_streams();
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
-    install_signal_handlers(input_console_);
+    install_signal_handlers(input_console_ || output_console_, input_console_);
     // A user types the request: time enough for each core's own times to
     // tell whether other work keeps it busy.
     if (input_console_) cores_.mark();
@@ -69,6 +70,8 @@ void PosixHost::take_terminal() {
     if (input_console_) open_keyboard(entry);
     const int terminal_fd = open_terminal_output(output_on_terminal);
     make_device(capabilities, screen_drawn);
+
+    terminal_output_->hold_off_stops_while_sending();
 
     // What was typed before the terminal is taken went through its line
     // discipline; it is read as it was typed.
@@ -291,6 +294,8 @@ void PosixHost::end(int exit_status) {
 void PosixHost::hand_back() {
     if (handed_back_) return;
     handed_back_ = true;
+    std::optional<StopsHeldOff> held;  // a terminal's modes and settings given back with no stop between them
+    if (session_) held.emplace();
     rendered_.clear();
     if (renderer_) renderer_->append_restore(last_presented_, rendered_);
     if (line_echo_) line_echo_->append_restore(rendered_);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "posix/descriptor_writes.hpp"
+#include "posix/stops_held_off.hpp"
 
 namespace calcola {
 namespace {
@@ -25,8 +26,9 @@ struct RestoreBytes {
 struct SessionState {
     int fd = -1;
     bool active = false;
-    termios found{};    // as the terminal was at the start
-    termios running{};  // as the program runs it
+    std::atomic<bool> taken{false};  // the settings for the run in force, as far as the program knows
+    termios found{};                 // as the terminal was at the start
+    termios running{};               // as the program runs it
     RestoreBytes restore[2] = {};
     std::atomic<int> restore_in_use{0};
 };
@@ -53,6 +55,7 @@ TerminalSession::TerminalSession(int fd, bool keyboard_on_terminal) {
     if (::tcgetattr(fd, &session.found) != 0) return;
     session.running = running_settings(session.found, keyboard_on_terminal);
     session.active = true;
+    session.taken = true;
     ::tcsetattr(fd, TCSADRAIN, &session.running);
 }
 
@@ -68,21 +71,31 @@ void TerminalSession::set_emergency_restore(std::string_view bytes) {
 
 void TerminalSession::give_back(const std::string& final_bytes) {
     if (!session.active) return;
+    const StopsHeldOff held;  // the last bytes and the settings, with no stop between them
     write_all(session.fd, final_bytes.data(), final_bytes.size());
     session.active = false;
+    session.taken = false;
     ::tcsetattr(session.fd, TCSADRAIN, &session.found);
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
+// Async-signal-safe: write(), tcsetattr(), tcgetpgrp() and getpgrp() only.
 void give_terminal_back_now() {
-    if (!session.active) return;
+    if (!session.active || !session.taken.exchange(false)) return;
     const RestoreBytes& restore = session.restore[session.restore_in_use.load()];
     write_all(session.fd, restore.bytes, restore.length);
     ::tcsetattr(session.fd, TCSANOW, &session.found);
 }
 
 void take_terminal_again_now() {
-    if (session.active) ::tcsetattr(session.fd, TCSANOW, &session.running);
+    if (!session.active) return;
+    ::tcsetattr(session.fd, TCSANOW, &session.running);
+    session.taken = true;
+}
+
+bool terminal_in_background() {
+    if (!session.active) return false;
+    const pid_t foreground = ::tcgetpgrp(session.fd);
+    return foreground > 0 && foreground != ::getpgrp();
 }
 
 std::uint8_t erase_character(int fd) {

@@ -32,10 +32,14 @@ class TerminalSession {
 
 // For the signal handlers, async-signal-safe; each does nothing without a
 // session. The emergency restore's bytes sent and the settings found at the
-// start put back:
+// start put back, unless the terminal has been given back already (a stop
+// that comes while stopped gives back nothing more):
 void give_terminal_back_now();
 // The settings for the run put back, as when a stop ends:
 void take_terminal_again_now();
+// Whether the terminal is the program's controlling terminal and another
+// process group is in its foreground: taking it would stop the program.
+bool terminal_in_background();
 
 // The erase character of the terminal on `fd`, which its Backspace key
 // sends: 127 where it has none or `fd` is no terminal.

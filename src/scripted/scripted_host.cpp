@@ -17,6 +17,17 @@ void ScriptedHost::type_text(std::string_view text) {
     type(std::move(burst));
 }
 
+void ScriptedHost::type_during_pause(int millisecond, std::vector<KeyEvent> burst) {
+    pause_burst_ = std::move(burst);
+    pause_burst_millisecond_ = millisecond;
+}
+
+void ScriptedHost::pause(int milliseconds) {
+    if (pause_burst_.empty() || milliseconds < pause_burst_millisecond_) return;
+    waiting_.insert(waiting_.end(), pause_burst_.begin(), pause_burst_.end());
+    pause_burst_.clear();
+}
+
 std::optional<std::uint8_t> ScriptedHost::read_input_byte() {
     if (input_position_ == input_.size()) return std::nullopt;
     return static_cast<std::uint8_t>(input_[input_position_++]);
@@ -25,6 +36,11 @@ std::optional<std::uint8_t> ScriptedHost::read_input_byte() {
 void ScriptedHost::present(const Screen& screen) { shown_ = screen; }
 
 bool ScriptedHost::next_burst() {
+    if (!pause_burst_.empty()) {  // its pause was too short for it: it comes now
+        waiting_.insert(waiting_.end(), pause_burst_.begin(), pause_burst_.end());
+        pause_burst_.clear();
+        return true;
+    }
     if (bursts_.empty()) return false;
     waiting_.insert(waiting_.end(), bursts_.front().begin(), bursts_.front().end());
     bursts_.pop_front();

@@ -29,6 +29,10 @@ class ScriptedHost : public Host {
     // after the program has waited for a key once more.
     void type(std::vector<KeyEvent> burst);
     void type_text(std::string_view text);  // one burst, a character event per byte
+    // A burst typed `millisecond` ms into the program's next pause: it
+    // arrives during that pause when the pause lasts that long, else as the
+    // next burst, when the program next waits for a key.
+    void type_during_pause(int millisecond, std::vector<KeyEvent> burst);
     void feed_input(std::string_view bytes) { input_.append(bytes); }
     void set_clock(std::vector<TimeOfDay> readings) { clock_ = std::move(readings); }
     void refuse_storage() { refuse_storage_ = true; }
@@ -39,6 +43,7 @@ class ScriptedHost : public Host {
     bool handed_back() const { return handed_back_; }
     int ends() const { return ends_; }  // calls of end: a second one comes from an ending cut short
     int discarded_keys() const { return discarded_keys_; }
+    std::size_t bursts_left() const { return bursts_.size() + (pause_burst_.empty() ? 0 : 1); }
     // The screen as shown each time the program waited for the next burst.
     const std::vector<Screen>& screens_at_waits() const { return screens_at_waits_; }
 
@@ -54,7 +59,7 @@ class ScriptedHost : public Host {
     void idle() override;
     void discard_type_ahead() override;
     TimeOfDay time_of_day() override;
-    void pause(int) override {}
+    void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
     ProcessorCores processor_cores() override { return cores_; }
     WorkerThreads& worker_threads() override { return workers_; }
@@ -67,6 +72,8 @@ class ScriptedHost : public Host {
     bool output_console_;
     std::deque<std::vector<KeyEvent>> bursts_;
     std::deque<KeyEvent> waiting_;
+    std::vector<KeyEvent> pause_burst_;  // typed during the next pause
+    int pause_burst_millisecond_ = 0;
     bool first_burst_typed_ = false;
     std::string input_;
     std::size_t input_position_ = 0;

@@ -70,8 +70,9 @@ check "the degree sign is the byte 0xF8" grep -a -q $'N\xf8 DI DECIMALI' "$work/
 # shell's own notice of a job ended by a signal is kept out of the log.) A
 # background job of a script starts with SIGINT ignored, and the program
 # keeps a signal ignored that it was started with: the default is restored
-# for it here.
-for signal in TERM HUP INT; do
+# for it here. SIGPIPE sent from outside is such a signal too; the
+# program's own write to a closed pipe only ends that output.
+for signal in TERM HUP INT PIPE; do
     mkfifo "$work/fifo.$signal"
     env --default-signal=INT "$program" < "$work/fifo.$signal" > "$work/signal.out" &
     pid=$!
@@ -82,6 +83,8 @@ for signal in TERM HUP INT; do
     check "SIG$signal while waiting on standard input ends the program" wait_until process_gone "$pid"
     exec 3>&-
     wait "$pid"
+    status=$?
+    check "SIG$signal: the program ended by it" [ $status -eq $((128 + $(kill -l "$signal"))) ]
 done 2> /dev/null
 
 # Started with SIGHUP ignored (nohup), the program keeps it ignored.

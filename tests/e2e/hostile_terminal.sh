@@ -257,6 +257,69 @@ check "SIGINT at a page pause: status 0" [ "$(wait_for_exit)" = 0 ]
 handed_back "SIGINT at a page pause"
 stop_session
 
+# --- Storms of stops --------------------------------------------------------
+# A burst of SIGTSTP, however long, acts as single stops: each hands the
+# terminal back and takes it again once, none runs inside another.
+tstp_burst() { perl -e 'kill "TSTP", $ARGV[0] for 1 .. 60000' "$pid"; }
+
+# Without job control the system drops every stop (the program's process
+# group is an orphaned one): the terminal is taken again each time.
+at_prompt
+tstp_burst
+settle || exit 1
+check "SIGTSTP burst without job control: still at the question" screen_shows 'NUMERO e \? 12$'
+send 3 Enter
+check "SIGTSTP burst without job control: the entry went on" wait_for_text 'con almeno 123 CIFRE' 10
+send x
+check "SIGTSTP burst without job control: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "SIGTSTP burst without job control"
+stop_session
+
+# Under job control the stops are real: SIGTSTP and SIGCONT from outside in
+# pairs, the program continued in the background of its terminal each time
+# but the first (once it has stopped, the shell holds the terminal), where
+# taking the terminal stops it again. None of the stops runs inside another;
+# afterwards the program is stopped with the terminal handed back, or runs
+# in the foreground, and brought to the foreground it goes on.
+launch_setup='set -m' at_prompt
+perl -e 'for (1 .. 3000) { kill "TSTP", $ARGV[0]; kill "CONT", $ARGV[0]; select(undef, undef, undef, 0.0005) }' "$pid"
+stopped_then_back() {
+    wait_until 10 at_rest "$pid" || return 1
+    process_stopped "$pid" || return 0
+    sync_pane && [ "$(pane_settings)" = "$(cat "$work/stty.before")" ] || return 1
+    wait_until 10 test ! -e "$work/resume" && resume_job fg && wait_until 10 eval '! process_stopped "$pid"'
+}
+check "stop storm under job control: the terminal handed back while stopped, and back" stopped_then_back
+check "stop storm under job control: back again" stopped_then_back
+settle || exit 1
+check "stop storm under job control: the program waits in its entry" screen_shows 'NUMERO e \? 12$'
+send 3 Enter
+check "stop storm under job control: the entry went on" wait_for_text 'con almeno 123 CIFRE' 10
+send x
+check "stop storm under job control: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "stop storm under job control"
+stop_session
+
+# SIGTSTP and SIGCONT in pairs while the digits of 49999 are shown, on a
+# terminal that reads slowly: its tmux server is held up now and then, so
+# that the program's writes wait half done. The restore bytes of a stop never
+# land inside a control sequence (handed_back finds none cut).
+computing
+server=$(tmux_cmd display -p '#{pid}')
+perl -e 'my ($program, $server) = @ARGV;
+    for (1 .. 20) {
+        kill "STOP", $server;
+        for (1 .. 100) { kill "TSTP", $program; kill "CONT", $program; select(undef, undef, undef, 0.001) }
+        kill "CONT", $server;
+        select(undef, undef, undef, 0.002);
+    }' "$pid" "$server"
+check "stop storm on a slow terminal: the display goes to its end" wait_for_text 'DI DECIMALI ESATTI DI e: 50001'
+settle || exit 1
+send x
+check "stop storm on a slow terminal: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "stop storm on a slow terminal"
+stop_session
+
 # --- The terminal gone without a SIGHUP ------------------------------------
 # A program in a session of its own reads a terminal that is not its
 # controlling one: when that terminal goes away no SIGHUP comes, its reads

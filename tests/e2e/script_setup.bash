@@ -112,14 +112,29 @@ bytes_read() {
 # write), and no signal sent to it is left to take. Right after a
 # signal this says that the program has taken it and is waiting again: its
 # handler writes to a pipe in that poll, which would not sleep before the
-# program had read the pipe.
+# program had read the pipe. Under a small stack limit the program runs on
+# a thread of its own, which the main thread waits for: every thread of the
+# process sleeps, and one of them in poll().
 waits_for_input() {
+    local task polling=no
+    for task in /proc/"$1"/task/*; do
+        task_sleeps "${task#/proc/}" || return 1
+        [ $task_polls = yes ] && polling=yes
+    done
+    [ $polling = yes ]
+}
+
+# task_sleeps PID/task/TID: the thread sleeps with no signal left to take;
+# $task_polls tells whether it sleeps in poll().
+task_sleeps() {
+    task_polls=no
     read_status "$1"
     [ "$status_state" = S ] && [ $status_pending = no ] || return 1
     local wchan=0
     read -r wchan 2> /dev/null < "/proc/$1/wchan"  # (no line end: read is false, wchan set)
     if [ "${wchan:-0}" = 0 ]; then kernel_shows_wchan || return 1; fi
-    [[ $wchan == *poll* ]]
+    [[ $wchan == *poll* ]] && task_polls=yes
+    return 0
 }
 
 # A process that has just woken shows no wchan; one of ours that is surely

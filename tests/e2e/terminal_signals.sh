@@ -8,7 +8,7 @@ set -u
 source "$(dirname "$0")/tmux_session.bash"
 
 launch_setup='ulimit -c 0'  # no core files from the signals that dump one
-for signal in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT TRAP SYS \
+for signal in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR STKFLT PIPE TRAP SYS \
     SEGV BUS FPE ILL ABRT RTMIN RTMAX; do
     at_prompt
     kill -s "$signal" "$pid"

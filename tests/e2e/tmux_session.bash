@@ -22,17 +22,31 @@ start_program() {
     cat > "$work/wrapper.sh" <<WRAPPER
 until [ -e "$work/go" ]; do sleep 0.01; done
 stty -g > "$work/stty.before"
+# Stopped, under job control: go on as resume_job says, as often as it
+# stops, for as long as the job is there (a SIGCONT from outside may have it
+# run in the background meanwhile, until it stops again or ends). One
+# resume calls the next: a loop would end at the first job that a SIGTSTP
+# stops inside it, as a shell ends a loop on the suspend key.
+resume_while_stopped() {
+    local job=\$(jobs -p)
+    [ -n "\$job" ] || return 0
+    until [ -e "$work/resume" ] || [ -z "\$(jobs -p)" ]; do sleep 0.01; done
+    if [ -e "$work/resume" ]; then
+        resume=\$(cat "$work/resume")
+        rm -f "$work/resume"
+        \$resume > /dev/null
+        status=\$?
+        [ "\$resume" = bg ] && { wait 2> /dev/null; status=\$?; }
+    else
+        wait "\$job" 2> /dev/null
+        status=\$?
+    fi
+    resume_while_stopped
+}
 ${launch_setup:-}
 $command
 status=\$?
-while [ -n "\$(jobs -s)" ]; do  # stopped, under job control: go on as resume_job says
-    until [ -e "$work/resume" ]; do sleep 0.01; done
-    resume=\$(cat "$work/resume")
-    rm -f "$work/resume"
-    \$resume > /dev/null
-    status=\$?
-    [ "\$resume" = bg ] && { wait 2> /dev/null; status=\$?; }
-done
+resume_while_stopped
 echo \$status > "$work/status"
 stty -g > "$work/stty.after"
 sleep 600
