@@ -66,12 +66,27 @@ void set_integer_part(Runtime& runtime, DoubleArray& digits) {
     digits[1] = 1;
 }
 
-DoubleArray create_digit_array(Runtime& runtime, double group_count) {
-    const CheckedMath bound(runtime.termination, call_site::array_upper_bound);
-    const int upper_bound = bound.int16(group_count + 1);
-    ArrayCreation creation = create_array(runtime.host, upper_bound, 0);
-    if (creation.error != 0) runtime.termination.raise_error(creation.error, call_site::create_digit_array);
-    return std::move(creation.array);
+// The digit array is had as soon as the request's sizes are known, before
+// the evaluation's workers take their stacks: under a memory limit the
+// evaluation then runs on fewer threads, rather than the array finding no
+// storage. What went wrong is reported where the run creates the array.
+struct PreparedDigitArray {
+    Int16 upper_bound;
+    ArrayCreation creation;
+};
+
+PreparedDigitArray prepare_digit_array(Host& host, double group_count) {
+    const Int16 upper_bound = to_int16(group_count + 1);
+    if (upper_bound.error != 0) return {upper_bound, {}};
+    return {upper_bound, create_array(host, upper_bound.value, 0)};
+}
+
+DoubleArray create_digit_array(Runtime& runtime, PreparedDigitArray& prepared) {
+    Termination& termination = runtime.termination;
+    if (prepared.upper_bound.error != 0)
+        termination.raise_error(prepared.upper_bound.error, call_site::array_upper_bound);
+    if (prepared.creation.error != 0) termination.raise_error(prepared.creation.error, call_site::create_digit_array);
+    return std::move(prepared.creation.array);
 }
 
 }  // namespace
@@ -89,6 +104,7 @@ void run_calculator(Runtime& runtime) {
     // below 50000 has at most 7145 groups and 13527 terms.)
     const double terms = term_count(requested);
     const double groups = group_count(requested);
+    PreparedDigitArray prepared_digits = prepare_digit_array(runtime.host, groups);
     ProcessorCores cores;
     if (groups >= 1 && threads_may_pay(static_cast<int>(terms), static_cast<int>(groups))) {
         cores = runtime.host.processor_cores();
@@ -104,7 +120,7 @@ void run_calculator(Runtime& runtime) {
     console.present();
     const double start_reading = clock_seconds(runtime.host);
 
-    DoubleArray digits = create_digit_array(runtime, groups);
+    DoubleArray digits = create_digit_array(runtime, prepared_digits);
     set_integer_part(runtime, digits);
     // With threads the last stages may still run: the display shows each
     // group once it is final.
