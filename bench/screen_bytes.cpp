@@ -14,20 +14,28 @@ namespace {
 using namespace calcola;
 
 // The scripted host, with every presented screen rendered as the terminal
-// host renders it.
+// host renders it on a terminal of 80 x 25, and drawn too where rows would
+// leave its scrollback unseen.
 class RenderingHost : public ScriptedHost {
   public:
-    RenderingHost() : ScriptedHost(true, true) {}
+    RenderingHost() : ScriptedHost(true, true) { renderer_.set_terminal_size(80, 25); }
     void present(const Screen& screen) override {
         ScriptedHost::present(screen);
-        std::string bytes;
-        renderer_.render(screen, bytes);
-        terminal_bytes += bytes.size();
+        render(screen);
+    }
+    void leaving_row(const Screen& screen) override {
+        if (renderer_.would_lose_rows(screen)) render(screen);
     }
     std::size_t terminal_bytes = 0;
 
   private:
-    TerminalRenderer renderer_{utf8_glyph_table(), TerminalModes("xterm-256color", true)};
+    void render(const Screen& screen) {
+        bytes_.clear();
+        renderer_.render(screen, bytes_);
+        terminal_bytes += bytes_.size();
+    }
+    TerminalRenderer renderer_{utf8_glyph_table(), TerminalModes(plain_capabilities("xterm-256color"), true)};
+    std::string bytes_;
 };
 
 // The characters the dialogue writes, counted on redirected output.

@@ -40,8 +40,9 @@ function(add_calcola_libraries source_root)
   calcola_layer(calcola_posix posix calcola_terminal calcola_console Threads::Threads)
   calcola_layer(calcola_scripted scripted calcola_console Threads::Threads)
   # The terminfo library, shared as the system keeps it. Without it (or with
-  # CALCOLA_TERMINFO off) the keys are the built-in forms only. A library not
-  # found is looked for again at every configure.
+  # CALCOLA_TERMINFO off) the keys are the built-in forms only, the sequences
+  # sent to a terminal the plain ones. A library not found is looked for
+  # again at every configure.
   if(CALCOLA_TERMINFO OR NOT DEFINED CALCOLA_TERMINFO)
     find_library(TINFO_LIBRARY NAMES tinfo ncurses)
     find_path(TERM_H_DIRECTORY term.h)
@@ -49,7 +50,7 @@ function(add_calcola_libraries source_root)
       target_link_libraries(calcola_posix PUBLIC ${TINFO_LIBRARY})
       target_compile_definitions(calcola_posix PUBLIC CALCOLA_HAVE_TERMINFO=1)
     else()
-      message(WARNING "no terminfo library (libncurses-dev): the keys are the built-in forms only")
+      message(WARNING "no terminfo library (libncurses-dev): the keys are the built-in forms only, the terminal's sequences the plain ones")
       set(CALCOLA_MISSING_LIBRARIES ${CALCOLA_MISSING_LIBRARIES} terminfo PARENT_SCOPE)
     endif()
   endif()

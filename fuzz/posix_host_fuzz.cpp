@@ -23,6 +23,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -120,11 +121,17 @@ std::vector<KeyEvent> expected_keys(const KeyDecoder& decoder, const std::vector
 
 void check_keyboard(FuzzedDataProvider& input) {
     const bool utf8 = input.ConsumeBool();
-    const std::vector<std::string> pieces = pieces_of(input);
+    constexpr int escape_delays[] = {0, 1, 5, 50};
+    const int escape_delay = escape_delays[input.ConsumeIntegralInRange(0, 3)];
+    std::vector<std::string> pieces = pieces_of(input);
+    // The first bytes typed before the terminal was taken, through a line
+    // discipline that made every carriage return a line feed: read as typed.
+    const std::size_t typed_ahead = input.ConsumeIntegralInRange<std::size_t>(0, pieces[0].size());
     static const std::vector<KeySequence> no_terminal_keys;
     const KeyDecoder decoder(no_terminal_keys, 127, utf8);
     Pipe keyboard_pipe;
-    KeyboardDevice keyboard(keyboard_pipe.read_end, KeyDecoder(no_terminal_keys, 127, utf8));
+    KeyboardDevice keyboard(keyboard_pipe.read_end, KeyDecoder(no_terminal_keys, 127, utf8), escape_delay);
+    keyboard.read_typed_ahead(typed_ahead, true);
     std::vector<KeyEvent> keys;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         keyboard_pipe.put(pieces[i]);
@@ -141,7 +148,9 @@ void check_keyboard(FuzzedDataProvider& input) {
         require(!keyboard.has_pending_bytes(), "every byte sent is decoded once the timer has run out");
     }
     require(keyboard.hung_up(), "the end of the keyboard's pipe is a hang-up");
-    require(keys == expected_keys(decoder, pieces), "the keys are the decoder's, the timer run out at each pause");
+    std::replace(pieces[0].begin(), pieces[0].begin() + static_cast<long>(typed_ahead), '\n', '\r');
+    require(keys == expected_keys(decoder, pieces),
+            "the keys are the decoder's, the timer run out at each pause, the line feeds typed ahead Enter");
 }
 
 void check_standard_input(FuzzedDataProvider& input) {

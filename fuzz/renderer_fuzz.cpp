@@ -1,17 +1,28 @@
 // The terminal renderer under any sequence of screen changes, checked by a
-// small model of the terminal that it drives. The bytes it sends are its own
-// escape sequences (cursor placement, erase, scroll region, modes, cursor
-// shape), line feeds, carriage returns and glyphs: no other control byte, no
-// C1 control, nothing but the locale's characters (UTF-8, Latin-1 or ASCII).
-// It draws with autowrap off; the terminal model wraps at column 80 as a
-// terminal does when autowrap is on. After every render the terminal shows
-// each cell of the model as its glyph and the cursor where the model has it;
-// after the restore sequence the scroll region is the whole terminal,
-// autowrap is on and the cursor is shown where the output ended. The
-// terminal may be resized: at 80 x 24 it shows screen rows 1 to 24 while row
-// 25 is blank, else rows 2 to 25 (rows 1 to 24 while the visible cursor
-// stands on row 1); smaller, it gets the notice and no cell is checked; a
-// resized terminal's cells are unknown until the renderer draws them again.
+// small model of the terminal that it drives, with the sequences of several
+// terminal descriptions (the plain forms, xterm's, tmux's, GNU screen's
+// without a cursor shape, a VT220's ESC D for a line feed, a VT100's with
+// padding). The bytes it sends are those sequences (cursor placement, erase,
+// scroll region, modes, cursor shape, character set, shift-in), line feeds,
+// carriage returns and glyphs: no other control byte, no C1 control, nothing
+// but the locale's characters (UTF-8, Latin-1 or ASCII), and never more at a
+// call than largest_output(). It draws with autowrap off; the terminal model
+// wraps at column 80 as a terminal does when autowrap is on. After every
+// render the terminal shows each cell of the model as its glyph and the
+// cursor where the model has it; after the restore sequence the scroll
+// region is the whole terminal, autowrap is on and the cursor is shown where
+// the output ended. The terminal may be resized: of 25 rows or more it shows
+// the whole screen; shorter, a window of the text window that holds the
+// cursor's row and the newest rows, and row 25 on its last row while the
+// legend is on; narrower than 80 columns it gets the notice and no cell is
+// checked; a resized terminal's cells are unknown until the renderer draws
+// them again.
+//
+// An input may instead write as the console does (bytes and newlines, the
+// renderer asked before the cursor leaves a row whether rows would leave
+// the terminal unseen, renders now and then, one size throughout): the rows
+// that left the top of the terminal, kept as its scrollback, and the rows it
+// shows are then, blank rows aside, every row the screen held, in order.
 //
 // Cells are held as code points, so that a render costs a few thousand
 // integer comparisons; an input makes at most `max_renders` renders.
@@ -26,12 +37,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "invariant.hpp"
 #include "posix/glyph_encoding.hpp"
+#include "terminal/terminal_capabilities.hpp"
 #include "terminal/terminal_renderer.hpp"
 
 namespace {
@@ -80,16 +94,82 @@ const Tables& tables() {
     return built;
 }
 
+// The sequences of some terminal descriptions, as their terminfo entries
+// have them, and the plain forms.
+EntryStrings entry(std::initializer_list<std::pair<Capability, const char*>> strings) {
+    EntryStrings found;
+    for (const auto& [capability, value] : strings) found[static_cast<std::size_t>(capability)] = value;
+    return found;
+}
+
+const std::vector<TerminalCapabilities>& capability_sets() {
+    static const std::vector<TerminalCapabilities> sets = [] {
+        constexpr const char* cup = "\x1b[%i%p1%d;%p2%dH";
+        constexpr const char* csr = "\x1b[%i%p1%d;%p2%dr";
+        using C = Capability;
+        return std::vector<TerminalCapabilities>{
+            plain_capabilities("xterm"),
+            plain_capabilities("linux"),
+            terminal_capabilities("xterm", entry({{C::cursor_address, cup},
+                                                  {C::scroll_region, csr},
+                                                  {C::cursor_invisible, "\x1b[?25l"},
+                                                  {C::cursor_normal, "\x1b[?12l\x1b[?25h"},
+                                                  {C::autowrap_on, "\x1b[?7h"},
+                                                  {C::autowrap_off, "\x1b[?7l"},
+                                                  {C::cursor_style, "\x1b[%p1%d q"},
+                                                  {C::cursor_style_reset, "\x1b[2 q"},
+                                                  {C::scroll_forward, "\n"},
+                                                  {C::clear_screen, "\x1b[H\x1b[2J"},
+                                                  {C::attributes_off, "\x1b(B\x1b[m"}})),
+            terminal_capabilities("tmux-256color", entry({{C::cursor_address, cup},
+                                                          {C::scroll_region, csr},
+                                                          {C::cursor_invisible, "\x1b[?25l"},
+                                                          {C::cursor_normal, "\x1b[34h\x1b[?25h"},
+                                                          {C::cursor_style, "\x1b[%p1%d q"},
+                                                          {C::cursor_style_reset, "\x1b[2 q"},
+                                                          {C::scroll_forward, "\n"},
+                                                          {C::clear_screen, "\x1b[H\x1b[J"},
+                                                          {C::attributes_off, "\x1b[m\x0f"}})),
+            terminal_capabilities("screen", entry({{C::cursor_address, cup},
+                                                   {C::scroll_region, csr},
+                                                   {C::cursor_invisible, "\x1b[?25l"},
+                                                   {C::cursor_normal, "\x1b[34h\x1b[?25h"},
+                                                   {C::scroll_forward, "\n"},
+                                                   {C::clear_screen, "\x1b[H\x1b[J"},
+                                                   {C::attributes_off, "\x1b[m\x0f"}})),
+            terminal_capabilities("vt220", entry({{C::cursor_address, cup},
+                                                  {C::scroll_region, csr},
+                                                  {C::cursor_invisible, "\x1b[?25l"},
+                                                  {C::cursor_normal, "\x1b[?25h"},
+                                                  {C::scroll_forward,
+                                                   "\x1b"
+                                                   "D"},
+                                                  {C::clear_screen, "\x1b[H\x1b[J"},
+                                                  {C::attributes_off, "\x1b[m\x1b(B"}})),
+            terminal_capabilities("vt100", entry({{C::cursor_address, "\x1b[%i%p1%d;%p2%dH$<5>"},
+                                                  {C::scroll_region, csr},
+                                                  {C::scroll_forward, "\n"},
+                                                  {C::clear_screen, "\x1b[H\x1b[J$<50>"},
+                                                  {C::attributes_off, "\x1b[m\x0f$<2>"}})),
+        };
+    }();
+    return sets;
+}
+
+using Cells = std::array<char32_t, calcola::screen_width>;
+
 // The terminal as far as the renderer uses it: cells holding characters, a
-// cursor, a scroll region, the cursor and autowrap modes.
+// cursor, a scroll region, the cursor and autowrap modes, and the rows that
+// leave the top when the whole terminal scrolls (its scrollback).
 class TerminalModel {
   public:
-    explicit TerminalModel(Charset charset) : charset_(charset) { erase_all(); }
+    explicit TerminalModel(Charset charset) : charset_(charset) { erase_below(1, 1); }
 
     // A new size: what the cells hold is not known, the scroll region is the
-    // whole terminal again.
+    // whole terminal again. Rows beyond 25 are not modelled: the renderer
+    // never draws there, and they only ever hold blanks.
     void resize(int rows) {
-        rows_ = rows;
+        rows_ = std::min(rows, calcola::screen_rows);
         for (auto& r : cells_) r.fill(unknown_cell);
         top_ = 1;
         bottom_ = rows_;
@@ -105,6 +185,7 @@ class TerminalModel {
         while (at < bytes.size()) at = step(bytes, at);
     }
     const char32_t* row_cells(int row) const { return cells_[row - 1].data(); }
+    const std::vector<Cells>& history() const { return history_; }
     int row() const { return row_; }
     int column() const { return column_; }
     bool cursor_visible() const { return cursor_visible_; }
@@ -114,7 +195,7 @@ class TerminalModel {
   private:
     std::size_t step(std::string_view bytes, std::size_t at) {
         const auto byte = static_cast<std::uint8_t>(bytes[at]);
-        if (byte == 0x1B) return control_sequence(bytes, at);
+        if (byte == 0x1B) return escape_sequence(bytes, at);
         if (byte == '\n') {
             line_feed();
             return at + 1;
@@ -124,7 +205,8 @@ class TerminalModel {
             wrap_pending_ = false;
             return at + 1;
         }
-        require(byte >= 0x20 && byte != 0x7F, "no control byte but the renderer's own");
+        if (byte == 0x0F) return at + 1;  // shift-in: the standard character set, no cell changes
+        require(byte >= 0x20 && byte != 0x7F, "no control byte but the terminal's own sequences");
         const std::size_t length = glyph_length(bytes, at);
         print(character_of(bytes.substr(at, length), charset_));
         return at + length;
@@ -155,8 +237,19 @@ class TerminalModel {
         return length;
     }
 
-    std::size_t control_sequence(std::string_view bytes, std::size_t at) {
-        require(at + 1 < bytes.size() && bytes[at + 1] == '[', "every escape sequence is a control sequence");
+    // A control sequence, an index (ESC D) or a character set chosen for G0.
+    std::size_t escape_sequence(std::string_view bytes, std::size_t at) {
+        require(at + 1 < bytes.size(), "an escape sequence is complete");
+        if (bytes[at + 1] == 'D') {
+            wrap_pending_ = false;
+            line_feed();
+            return at + 2;
+        }
+        if (bytes[at + 1] == '(') {
+            require(at + 2 < bytes.size() && bytes[at + 2] == 'B', "only the ASCII set is chosen");
+            return at + 3;
+        }
+        require(bytes[at + 1] == '[', "every other escape sequence is a control sequence");
         std::size_t end = at + 2;
         while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
         const std::string parameters(bytes.substr(at + 2, end - at - 2));
@@ -177,22 +270,28 @@ class TerminalModel {
                 column_ = std::clamp(second == 0 ? 1 : second, 1, calcola::screen_width);
                 return;
             case 'J':
-                require(parameters == "2", "the renderer erases the whole terminal only");
-                erase_all();
+                require(parameters.empty() || parameters == "2", "the whole terminal erased, or below the cursor");
+                if (parameters == "2") {
+                    erase_below(1, 1);
+                } else {
+                    erase_below(row_, column_);
+                }
                 return;
             case 'r':
                 if (parameters == "?1036") return;  // the keyboard's Alt mode restored: no cell changes
                 top_ = parameters.empty() ? 1 : first;
                 bottom_ = parameters.empty() ? rows_ : second;
-                require(top_ >= 1 && top_ < bottom_ && bottom_ <= rows_, "a scroll region inside the terminal");
+                require(parameters.empty() || (top_ >= 1 && top_ < bottom_ && bottom_ <= rows_),
+                        "a scroll region of two rows or more inside the terminal");
                 row_ = 1;
                 column_ = 1;
                 return;
-            case 'm': require(parameters == "0", "attributes are only reset"); return;
+            case 'm': require(parameters.empty() || parameters == "0", "attributes are only reset"); return;
             case 's': require(parameters == "?1036", "only the keyboard's Alt mode is saved"); return;
             case 'l':
             case 'h':
-                require(parameters == "?25" || parameters == "?7" || parameters == "?1036",
+                require(parameters == "?25" || parameters == "?7" || parameters == "?1036" || parameters == "?12" ||
+                            parameters == "34",
                         "only the cursor, autowrap and the keyboard's Alt mode are set");
                 if (parameters == "?25") cursor_visible_ = final_byte == 'h';
                 if (parameters == "?7") autowrap_ = final_byte == 'h';
@@ -222,6 +321,7 @@ class TerminalModel {
             row_ = std::min(row_ + 1, rows_);
             return;
         }
+        if (whole_scroll_region()) history_.push_back(cells_[0]);
         for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
         cells_[bottom_ - 1].fill(U' ');
     }
@@ -243,15 +343,17 @@ class TerminalModel {
         }
     }
 
-    void erase_all() {
-        for (auto& r : cells_) r.fill(U' ');
+    void erase_below(int row, int column) {
+        std::fill(cells_[row - 1].begin() + column - 1, cells_[row - 1].end(), U' ');
+        for (int r = row + 1; r <= calcola::screen_rows; ++r) cells_[r - 1].fill(U' ');
     }
 
     static constexpr char32_t unknown_cell = 0xFFFF;  // no glyph is this
 
     Charset charset_;
     int rows_ = calcola::screen_rows;
-    std::array<std::array<char32_t, calcola::screen_width>, calcola::screen_rows> cells_;
+    std::array<Cells, calcola::screen_rows> cells_;
+    std::vector<Cells> history_;
     int row_ = 1;
     int column_ = 1;
     int top_ = 1;
@@ -262,32 +364,68 @@ class TerminalModel {
     bool handed_back_ = false;
 };
 
-// The screen row on the terminal's first row: 24 rows show the text window
-// unless row 25 holds something and the visible cursor is not on row 1.
-int first_shown_row(const Screen& screen, int terminal_rows) {
-    if (terminal_rows == screen_rows) return 1;
-    bool row_25_blank = true;
-    for (const std::uint8_t cell : screen.row_cells(screen_rows)) row_25_blank = row_25_blank && cell == blank;
-    const bool cursor_on_row_1 = screen.cursor_shape() != CursorShape::hidden && screen.cursor_row() == 1;
-    return row_25_blank || cursor_on_row_1 ? 1 : 2;
+bool is_blank_row(const Screen& screen, int row) {
+    for (const std::uint8_t cell : screen.row_cells(row)) {
+        if (cell != blank) return false;
+    }
+    return true;
 }
 
-__attribute__((no_sanitize("coverage"))) void check_shown(const TerminalModel& terminal, const Screen& screen,
-                                                          const CharsetTable& table) {
+// Where the terminal shows the screen: of 25 rows or more, all of it; else
+// `text_rows` rows of the text window from `top`, then row 25 when the
+// legend is on and there is room. The window holds the cursor's row; where
+// the rows from the first to the last that hold text fit with it, it is the
+// lowest window that holds them all, else the one that ends with the last of
+// them (or the cursor's row), moved up as far as the cursor's row needs.
+struct ShownView {
+    int top;
+    int text_rows;
+    bool legend_row;
+};
+ShownView expected_view(const Screen& screen, int terminal_rows) {
+    if (terminal_rows >= screen_rows) return {1, window_rows, true};
+    const bool legend_row = !is_blank_row(screen, screen_rows) && terminal_rows >= 2;
+    const int rows = terminal_rows - (legend_row ? 1 : 0);
+    const int cursor = screen.cursor_row();
+    int first = cursor;
+    int last = cursor;
+    for (int row = 1; row <= window_rows; ++row) {
+        if (is_blank_row(screen, row)) continue;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    int top = 0;
+    for (int candidate = 1; candidate + rows - 1 <= window_rows; ++candidate) {
+        if (candidate <= first && last <= candidate + rows - 1) top = candidate;
+    }
+    if (top == 0) top = std::min(last - rows + 1, cursor);
+    return {top, rows, legend_row};
+}
+
+__attribute__((no_sanitize("coverage"))) bool row_shows(const char32_t* shown, const Screen& screen, int row,
+                                                        const CharsetTable& table) {
     // Raw pointers and one memcmp a row: the checked subscripts, each traced
     // by the fuzzer, would cost more than the render itself.
     const char32_t* characters = table.characters.data();
-    const int top = first_shown_row(screen, terminal.rows());
-    for (int row = 1; row <= terminal.rows(); ++row) {
-        const std::uint8_t* bytes = screen.row_cells(top + row - 1).data();
-        char32_t expected[screen_width];
-        for (int column = 0; column < screen_width; ++column) expected[column] = characters[bytes[column]];
-        require(std::memcmp(expected, terminal.row_cells(row), sizeof expected) == 0, "every cell shows its glyph");
+    const std::uint8_t* bytes = screen.row_cells(row).data();
+    char32_t expected[screen_width];
+    for (int column = 0; column < screen_width; ++column) expected[column] = characters[bytes[column]];
+    return std::memcmp(expected, shown, sizeof expected) == 0;
+}
+
+void check_shown(const TerminalModel& terminal, const Screen& screen, const CharsetTable& table) {
+    const ShownView view = expected_view(screen, terminal.rows());
+    for (int row = 1; row <= view.text_rows; ++row) {
+        require(row_shows(terminal.row_cells(row), screen, view.top + row - 1, table), "every cell shows its glyph");
+    }
+    if (view.legend_row) {
+        require(row_shows(terminal.row_cells(view.text_rows + 1), screen, screen_rows, table),
+                "row 25 shows under the window");
     }
     const bool visible = screen.cursor_shape() != CursorShape::hidden;
     require(terminal.cursor_visible() == visible, "the cursor shows exactly when the model shows it");
     if (visible) {
-        require(terminal.row() == screen.cursor_row() - top + 1 && terminal.column() == screen.cursor_column(),
+        require(terminal.row() == screen.cursor_row() - view.top + 1 && terminal.column() == screen.cursor_column(),
                 "the cursor stands where the model has it");
     }
 }
@@ -307,21 +445,109 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
-    const CharsetTable& table = tables().pick(input.ConsumeIntegralInRange(0, 2));
-    TerminalRenderer renderer(table.glyphs,
-                              TerminalModes(input.ConsumeBool() ? "linux" : "xterm", input.ConsumeBool()));
-    TerminalModel terminal(table.charset);
-    Screen screen;
-    terminal.feed(renderer.start_sequence());
-    require(!terminal.autowrap(), "the terminal is taken with autowrap off");
+// The rows that hold text of everything the terminal has shown, its
+// scrollback first, blank rows left out.
+std::vector<Cells> terminal_text(const TerminalModel& terminal) {
+    std::vector<Cells> rows = terminal.history();
+    for (int row = 1; row <= terminal.rows(); ++row) {
+        Cells cells;
+        std::copy_n(terminal.row_cells(row), screen_width, cells.begin());
+        rows.push_back(cells);
+    }
+    std::erase_if(rows, [](const Cells& cells) {
+        return std::all_of(cells.begin(), cells.end(), [](char32_t c) { return c == U' '; });
+    });
+    return rows;
+}
 
-    int renders = 0;
-    bool fits = true;
+// Writing as the console writes: bytes at the cursor and newlines, the
+// renderer asked before the cursor leaves a row, renders now and then.
+void write_as_the_console(FuzzedDataProvider& input, TerminalRenderer& renderer, TerminalModel& terminal,
+                          const CharsetTable& table) {
+    constexpr int heights[] = {25, 30, 24, 23, 20, 5, 2, 1};
+    const int rows = heights[input.ConsumeIntegralInRange(0, 7)];
+    renderer.set_terminal_size(screen_width, rows);
+    terminal.resize(rows);
+    Screen screen;
+    std::vector<Cells> left_the_screen;
     const auto render = [&] {
         std::string bytes;
         renderer.render(screen, bytes);
+        require(bytes.size() <= renderer.largest_output(), "no render sends more than the host reserves");
+        terminal.feed(bytes);
+        check_shown(terminal, screen, table);
+    };
+    // Before the cursor leaves its row: the row that a scroll takes away noted.
+    const auto leaving_row = [&] {
+        if (renderer.would_lose_rows(screen)) render();
+        if (screen.cursor_row() == window_rows) {
+            Cells cells;
+            for (int column = 0; column < screen_width; ++column) {
+                cells[column] = table.characters[screen.cell(1, column + 1)];
+            }
+            left_the_screen.push_back(cells);
+        }
+    };
+    render();
+    for (int operations = 0; operations < 32 && input.remaining_bytes() > 0; ++operations) {
+        switch (input.ConsumeIntegralInRange(0, 3)) {
+            case 0:
+                for (const char c : input.ConsumeBytesAsString(input.ConsumeIntegralInRange(0, 200))) {
+                    if (screen.column_counter() == row_full) leaving_row();
+                    screen.put(static_cast<std::uint8_t>(c));
+                }
+                break;
+            case 1:
+                for (int n = input.ConsumeIntegralInRange(1, 30); n > 0; --n) {
+                    leaving_row();
+                    screen.newline();
+                }
+                break;
+            case 2: render(); break;
+            case 3: screen.set_cursor_shape(static_cast<CursorShape>(input.ConsumeIntegralInRange(0, 2))); break;
+        }
+    }
+    render();
+    std::vector<Cells> expected = left_the_screen;
+    for (int row = 1; row <= window_rows; ++row) {
+        Cells cells;
+        for (int column = 0; column < screen_width; ++column) {
+            cells[column] = table.characters[screen.cell(row, column + 1)];
+        }
+        expected.push_back(cells);
+    }
+    std::erase_if(expected, [](const Cells& cells) {
+        return std::all_of(cells.begin(), cells.end(), [](char32_t c) { return c == U' '; });
+    });
+    require(terminal_text(terminal) == expected,
+            "every row the screen held is in the terminal's scrollback or on it, in order");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const CharsetTable& table = tables().pick(input.ConsumeIntegralInRange(0, 2));
+    const std::vector<TerminalCapabilities>& sets = capability_sets();
+    const TerminalCapabilities& capabilities = sets[input.ConsumeIntegralInRange<std::size_t>(0, sets.size() - 1)];
+    TerminalRenderer renderer(table.glyphs, TerminalModes(capabilities, input.ConsumeBool()));
+    TerminalModel terminal(table.charset);
+    std::string taken;
+    renderer.start(taken);
+    terminal.feed(taken);
+    require(!terminal.autowrap(), "the terminal is taken with autowrap off");
+    if (input.ConsumeBool()) {
+        write_as_the_console(input, renderer, terminal, table);
+        return 0;
+    }
+
+    Screen screen;
+    int renders = 0;
+    bool fits = true;
+    int columns = 0;  // unknown at first
+    int rows = 0;
+    const auto render = [&] {
+        std::string bytes;
+        renderer.render(screen, bytes);
+        require(bytes.size() <= renderer.largest_output(), "no render sends more than the host reserves");
         terminal.feed(bytes);
         if (fits) check_shown(terminal, screen, table);
         ++renders;
@@ -353,17 +579,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 5:
                 if (renders < max_renders) render();
                 break;
-            case 6: terminal.feed(renderer.start_sequence()); break;
-            case 7:
-                terminal.feed(renderer.too_small_sequence(input.ConsumeIntegralInRange(0, 1000),
-                                                          input.ConsumeIntegralInRange(0, 1000)));
+            case 6: {
+                std::string bytes;
+                renderer.start(bytes);
+                terminal.feed(bytes);
                 break;
-            case 9: {  // resized: 80 x 25 or more, 80 x 24, or too small
-                constexpr int sizes[][2] = {{80, 25}, {120, 40}, {80, 24}, {79, 25}, {80, 23}, {20, 5}};
-                const auto& size = sizes[input.ConsumeIntegralInRange(0, 5)];
-                renderer.set_terminal_size(size[0], size[1]);
-                fits = size[0] >= screen_width && size[1] >= window_rows;
-                terminal.resize(fits && size[1] == window_rows ? window_rows : screen_rows);
+            }
+            case 7: {
+                std::string bytes;
+                renderer.append_notice(input.ConsumeIntegralInRange(0, 1000), input.ConsumeIntegralInRange(0, 1000),
+                                       bytes);
+                require(bytes.size() <= renderer.largest_output(), "no notice sends more than the host reserves");
+                terminal.feed(bytes);
+                break;
+            }
+            case 9: {  // resized: the whole screen or more, a window of any height, or too narrow
+                constexpr int sizes[][2] = {{80, 25}, {120, 40}, {80, 24}, {79, 25}, {80, 23},
+                                            {20, 5},  {80, 20},  {80, 2},  {80, 1},  {80, 5}};
+                const auto& new_size = sizes[input.ConsumeIntegralInRange(0, 9)];
+                renderer.set_terminal_size(new_size[0], new_size[1]);
+                // A terminal told its own size again (a SIGWINCH without a
+                // change) keeps what it shows.
+                if (new_size[0] == columns && new_size[1] == rows) break;
+                columns = new_size[0];
+                rows = new_size[1];
+                fits = columns >= screen_width;
+                terminal.resize(fits ? rows : screen_rows);
                 break;
             }
             case 8:
@@ -379,21 +620,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fatal signal sends the emergency form instead: the modes just as whole.
     terminal.hand_back();
     TerminalModel emergency = terminal;
-    emergency.feed(renderer.emergency_restore_sequence(screen));
+    std::string bytes;
+    renderer.append_emergency_restore(screen, bytes);
+    require(bytes.size() <= renderer.largest_output(), "no restore sends more than the host reserves");
+    emergency.feed(bytes);
     require(emergency.whole_scroll_region() && emergency.autowrap() && emergency.cursor_visible(),
             "the emergency restore hands back the whole scroll region, autowrap and the cursor");
-    terminal.feed(renderer.restore_sequence(screen));
+    bytes.clear();
+    renderer.append_restore(screen, bytes);
+    require(bytes.size() <= renderer.largest_output(), "no restore sends more than the host reserves");
+    terminal.feed(bytes);
     require(terminal.whole_scroll_region(), "the terminal is handed back with the whole scroll region");
     require(terminal.autowrap(), "the terminal is handed back with autowrap on");
     require(terminal.cursor_visible(), "the terminal is handed back with the cursor shown");
-    // On a terminal too small the screen's text is left instead, as the
-    // terminal wraps it. At 24 rows a hidden cursor on row 1 with row 25 in
-    // use stands off the terminal; the renderer then sends row 0 (noticed,
-    // not reachable from the program, whose output never ends on row 1 with
-    // the legend on), so only a cursor in view is checked.
-    const int cursor_row_shown = screen.cursor_row() - first_shown_row(screen, terminal.rows()) + 1;
-    if (fits && cursor_row_shown >= 1) {
-        require(terminal.row() == cursor_row_shown && terminal.column() == screen.cursor_column(),
+    // On a terminal too narrow the screen's text is left instead, as the
+    // terminal wraps it.
+    if (fits) {
+        const ShownView view = expected_view(screen, terminal.rows());
+        require(terminal.row() == screen.cursor_row() - view.top + 1 && terminal.column() == screen.cursor_column(),
                 "the cursor is handed back where the output ended");
     }
     return 0;

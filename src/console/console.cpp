@@ -23,6 +23,7 @@ void Console::put_char(std::uint8_t byte) {
         }
         return;
     }
+    if (byte == carriage_return || screen_.column_counter() == row_full) host_.leaving_row(screen_);
     if (byte == carriage_return) {
         screen_.newline();
     } else {

@@ -44,6 +44,12 @@ class Host {
     // Makes the screen device show the model as it stands (cells, cursor and
     // its shape) and sends all buffered output on its way.
     virtual void present(const Screen& screen) = 0;
+    // The cursor is about to leave its row of the screen model (a newline, or
+    // a character written past a full row), which may scroll the text window.
+    // A device whose terminal keeps what scrolls off its top may draw the
+    // screen here, so that no row leaves before it was shown. Screen mode
+    // only; it changes nothing of the model, and by default does nothing.
+    virtual void leaving_row(const Screen&) {}
 
     // The keyboard of the console. take_key returns a waiting key event
     // without waiting; wait_key blocks until one arrives.

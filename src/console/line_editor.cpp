@@ -62,6 +62,7 @@ void LineEditor::start_entry() {
     }
     start_row_ = screen.cursor_row();
     start_column_ = screen.column_counter();
+    screen.begin_entry();
 }
 
 // The next key event with the cursor shown while it is awaited. In input
@@ -132,6 +133,7 @@ void LineEditor::place_cursor() {
 void LineEditor::move_to_end() {
     buffer_.cursor = buffer_.text.size();
     place_cursor();
+    console_.screen().end_entry();
 }
 
 void LineEditor::enter_pending() {

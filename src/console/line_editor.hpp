@@ -38,6 +38,8 @@ class LineEditor {
     void put_on_screen(std::uint8_t byte);
     void redisplay(const EditChange& change, std::size_t old_length);
     void place_cursor();
+    // The cursor behind the whole entry, which ends there: the screen no
+    // longer marks it.
     void move_to_end();
     void enter_pending();
     void apply(EditOperation operation);

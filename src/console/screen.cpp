@@ -10,6 +10,18 @@ void Screen::move_cursor(int row, int column_counter) {
     column_counter_ = std::clamp(column_counter, 1, row_full);
 }
 
+void Screen::begin_entry() {
+    entry_start_ =
+        EntryMark{cursor_row_ + static_cast<std::int64_t>(window_scrolls_), column_counter_, ++entries_begun_};
+}
+
+std::optional<EntryPlace> Screen::entry_start() const {
+    if (!entry_start_) return std::nullopt;
+    const std::int64_t row = entry_start_->line - static_cast<std::int64_t>(window_scrolls_);
+    return EntryPlace{static_cast<int>(std::max<std::int64_t>(row, -1)), entry_start_->column_counter,
+                      entry_start_->number};
+}
+
 void Screen::put(std::uint8_t byte) {
     if (column_counter_ == row_full) newline();
     set_cell(cursor_row_, column_counter_, byte);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace calcola {
 
@@ -12,6 +13,13 @@ inline constexpr int row_full = screen_width + 1;  // column counter of a filled
 inline constexpr std::uint8_t blank = 32;
 
 enum class CursorShape : std::uint8_t { hidden, underline, block };
+
+// Where the entry being edited began: its first cell.
+struct EntryPlace {
+    int row;  // below 1 once the window has scrolled it away
+    int column_counter;
+    std::uint64_t number;  // the entries begun so far, this one included
+};
 
 // The 80 x 25 text screen: one code-page byte per cell, a cursor given by its
 // row and column counter, and the deferred wrap: writing column 80 leaves the
@@ -38,6 +46,13 @@ class Screen {
     // remembers the count it last showed can scroll instead of redrawing.
     std::uint64_t window_scrolls() const { return window_scrolls_; }
 
+    // The line editor marks the entry it edits, from the cursor, for a
+    // device that shows the entry as a line of its own rather than the
+    // screen; nothing is marked between entries.
+    void begin_entry();
+    void end_entry() { entry_start_.reset(); }
+    std::optional<EntryPlace> entry_start() const;
+
     // A printable byte at the cursor, with the deferred wrap.
     void put(std::uint8_t byte);
     // Several bytes that fit in the rest of the row (no wrap inside).
@@ -54,6 +69,13 @@ class Screen {
     int column_counter_ = 1;
     CursorShape cursor_shape_ = CursorShape::hidden;
     std::uint64_t window_scrolls_ = 0;
+    struct EntryMark {
+        std::int64_t line;  // the row plus the window's scrolls: it stays as the window scrolls
+        int column_counter;
+        std::uint64_t number;
+    };
+    std::optional<EntryMark> entry_start_;
+    std::uint64_t entries_begun_ = 0;
 };
 
 }  // namespace calcola

@@ -1,21 +1,46 @@
 #include "posix/keyboard_device.hpp"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "posix/input_wait.hpp"
 
 namespace calcola {
 namespace {
 
-// How long the rest of an escape sequence may take to arrive before a lone
-// Esc is taken as the Esc key: terminals send a sequence in one write.
-constexpr int escape_timeout_milliseconds = 50;
+constexpr int default_escape_delay = 50;
+constexpr std::size_t most_delay_digits = 9;  // below 2^31 milliseconds
 
 }  // namespace
+
+int escape_delay_milliseconds(const char* escdelay) {
+    if (escdelay == nullptr) return default_escape_delay;
+    const std::string_view digits(escdelay);
+    if (digits.empty() || digits.size() > most_delay_digits) return default_escape_delay;
+    int milliseconds = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return default_escape_delay;
+        milliseconds = milliseconds * 10 + (c - '0');
+    }
+    return milliseconds;
+}
+
+bool carriage_returns_read_as_line_feeds(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) return false;
+    return (settings.c_iflag & ICRNL) != 0 && (settings.c_iflag & IGNCR) == 0;
+}
+
+std::size_t bytes_waiting(int fd) {
+    int count = 0;
+    if (::ioctl(fd, FIONREAD, &count) != 0 || count < 0) return 0;
+    return static_cast<std::size_t>(count);
+}
 
 // Reads what the keyboard has sent, waiting up to the timeout for it; false
 // when nothing came.
@@ -27,6 +52,9 @@ bool KeyboardDevice::read_bytes(int timeout_milliseconds) {
     // has hung up.
     if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) hung_up_ = true;
     if (count <= 0) return false;
+    const std::size_t translated = std::min(typed_ahead_, static_cast<std::size_t>(count));
+    std::replace(bytes, bytes + translated, std::uint8_t{'\n'}, std::uint8_t{'\r'});
+    typed_ahead_ -= translated;
     pending_.insert(pending_.end(), bytes, bytes + count);
     return true;
 }
@@ -35,7 +63,7 @@ std::optional<KeyEvent> KeyboardDevice::decode_pending() {
     while (!pending_.empty() || state_.dropping_sequence()) {
         Decoded decoded = decoder_.decode(pending_, false, state_);
         if (decoded.outcome == DecodeOutcome::partial) {
-            if (read_bytes(escape_timeout_milliseconds)) continue;
+            if (read_bytes(escape_timeout_milliseconds_)) continue;
             decoded = decoder_.decode(pending_, true, state_);
             // A decoder always settles once the timer has run out; should it
             // not, the bytes are dropped rather than typed.
@@ -58,6 +86,7 @@ void KeyboardDevice::discard_type_ahead() {
     ::tcflush(fd_, TCIFLUSH);
     pending_.clear();
     state_ = {};
+    typed_ahead_ = 0;
 }
 
 }  // namespace calcola

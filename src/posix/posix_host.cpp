@@ -16,21 +16,14 @@
 #include "posix/standard_streams.hpp"
 #include "posix/stops_held_off.hpp"
 #include "posix/system_clock.hpp"
+#include "posix/terminfo_capabilities.hpp"
+#include "posix/terminfo_entry.hpp"
 #include "posix/terminfo_keys.hpp"
 
 namespace calcola {
 namespace {
 
 constexpr int idle_milliseconds = 100;
-
-// Room taken at the start so that drawing needs no memory later: a whole
-// screen redrawn in UTF-8 with its sequences.
-constexpr std::size_t render_reserve = 16 * 1024;
-
-std::string terminal_name() {
-    const char* name = std::getenv("TERM");
-    return name != nullptr ? name : "";
-}
 
 // The terminal that standard input is, opened for writing by its name, else
 // as the controlling terminal; -1 when neither opens.
@@ -52,7 +45,6 @@ PosixHost::PosixHost() {
     // tell whether other work keeps it busy.
     if (input_console_) cores_.mark();
     take_terminal();
-    if (renderer_) rendered_.reserve(render_reserve);
 }
 
 PosixHost::~PosixHost() {
@@ -64,32 +56,73 @@ PosixHost::~PosixHost() {
 // sequences comes first: should any of it fail, the terminal is untouched.
 void PosixHost::take_terminal() {
     if (!output_console_ && !input_console_) return;  // no terminal: the screen model is kept but never shown
-    const std::string name = terminal_name();
+    const char* name = std::getenv("TERM");
     adopt_environment_locale();
-    renderer_.emplace(glyph_table_for_locale(), TerminalModes(name, input_console_));
-    if (input_console_) {
-        KeyDecoder decoder(terminfo_key_sequences(name.c_str()), erase_character(STDIN_FILENO),
-                           character_set_is_utf8());
-        keyboard_.emplace(STDIN_FILENO, std::move(decoder));
+    const TerminfoEntry entry(name);
+    const TerminalCapabilities capabilities = terminfo_capabilities(name, entry);
+    const bool output_on_terminal = output_console_;
+    const bool screen_drawn = output_on_terminal && capabilities.addresses_cursor;
+    if (output_on_terminal && !screen_drawn) {
+        output_console_ = false;  // the run time writes a stream of lines
+        output_glyphs_ = glyph_table_for_locale();
     }
+    if (!input_console_ && !screen_drawn) return;  // plain lines out, nothing read from the terminal
+    if (input_console_) open_keyboard(entry);
+    const int terminal_fd = open_terminal_output(output_on_terminal);
+    make_device(capabilities, screen_drawn);
 
-    int screen_fd = STDOUT_FILENO;
-    terminal_output_ = &standard_output_;
-    if (!output_console_) {
-        opened_tty_fd_ = open_input_terminal_for_writing();
-        screen_fd = opened_tty_fd_ >= 0 ? opened_tty_fd_ : STDIN_FILENO;
-        tty_output_ = std::make_unique<OutputChannel>(screen_fd);
-        terminal_output_ = tty_output_.get();
-    }
     terminal_output_->hold_off_stops_while_sending();
-    session_.emplace(input_console_ ? STDIN_FILENO : screen_fd, input_console_);
+
+    // What was typed before the terminal is taken went through its line
+    // discipline; it is read as it was typed.
+    const bool cr_read_as_lf = input_console_ && carriage_returns_read_as_line_feeds(STDIN_FILENO);
+    session_.emplace(input_console_ ? STDIN_FILENO : terminal_fd, input_console_);
+    if (keyboard_) keyboard_->read_typed_ahead(bytes_waiting(STDIN_FILENO), cr_read_as_lf);
     follow_terminal_size();
     update_emergency_restore();
     send_start_sequences();
 }
 
+void PosixHost::open_keyboard(const TerminfoEntry& entry) {
+    KeyDecoder decoder(terminfo_key_sequences(entry), erase_character(STDIN_FILENO), character_set_is_utf8());
+    keyboard_.emplace(STDIN_FILENO, std::move(decoder), escape_delay_milliseconds(std::getenv("ESCDELAY")));
+}
+
+// Standard output where it is the terminal, else the terminal that standard
+// input is; its descriptor.
+int PosixHost::open_terminal_output(bool output_on_terminal) {
+    terminal_output_ = &standard_output_;
+    if (output_on_terminal) return STDOUT_FILENO;
+    opened_tty_fd_ = open_input_terminal_for_writing();
+    const int fd = opened_tty_fd_ >= 0 ? opened_tty_fd_ : STDIN_FILENO;
+    tty_output_ = std::make_unique<OutputChannel>(fd);
+    terminal_output_ = tty_output_.get();
+    return fd;
+}
+
+// The screen drawn where the output is a terminal that can place its
+// cursor, else the entries echoed on their line; room for the most either
+// sends at once is taken now.
+void PosixHost::make_device(const TerminalCapabilities& capabilities, bool screen_drawn) {
+    std::size_t largest_output = 0;
+    if (screen_drawn) {
+        renderer_.emplace(glyph_table_for_locale(), TerminalModes(capabilities, input_console_));
+        largest_output = renderer_->largest_output();
+    } else {
+        line_echo_.emplace(glyph_table_for_locale(), TerminalModes(capabilities, input_console_, false));
+        largest_output = line_echo_->largest_output();
+    }
+    rendered_.reserve(largest_output);
+    emergency_.reserve(largest_output);
+}
+
 // The terminal's modes for the run, at the start and again after a stop.
-void PosixHost::send_start_sequences() { terminal_output_->write(renderer_->start_sequence()); }
+void PosixHost::send_start_sequences() {
+    rendered_.clear();
+    if (renderer_) renderer_->start(rendered_);
+    if (line_echo_) line_echo_->start(rendered_);
+    terminal_output_->write(rendered_);
+}
 
 void PosixHost::flush_all() {
     standard_output_.flush();
@@ -97,23 +130,33 @@ void PosixHost::flush_all() {
 }
 
 void PosixHost::follow_terminal_size() {
+    if (!renderer_) return;  // an echo on its line does not mind the size
     winsize size{};
     if (::ioctl(terminal_output_->fd(), TIOCGWINSZ, &size) != 0) size = {};  // unknown: taken to fit
     renderer_->set_terminal_size(size.ws_col, size.ws_row);
 }
 
-// What a fatal signal leaves on the terminal follows the screen: on a
-// terminal too small to show it, the signal writes its text.
+// What a fatal signal or a stop leaves on the terminal follows what was last
+// drawn: the rows shown, the screen's text on a terminal too narrow for it,
+// the echo on its line.
 void PosixHost::update_emergency_restore() {
-    session_->set_emergency_restore(renderer_->emergency_restore_sequence(last_presented_));
+    emergency_.clear();
+    if (renderer_) renderer_->append_emergency_restore(last_presented_, emergency_);
+    if (line_echo_) line_echo_->append_emergency_restore(emergency_);
+    session_->set_emergency_restore(emergency_);
 }
 
 void PosixHost::draw(const Screen& screen) {
-    if (!renderer_) return;
     rendered_.clear();
-    renderer_->render(screen, rendered_);
+    if (renderer_) {
+        renderer_->render(screen, rendered_);
+    } else if (line_echo_) {
+        line_echo_->render(screen, rendered_);
+    } else {
+        return;
+    }
     terminal_output_->write(rendered_);
-    if (!renderer_->screen_fits()) update_emergency_restore();
+    update_emergency_restore();
 }
 
 void PosixHost::present(const Screen& screen) {
@@ -123,13 +166,51 @@ void PosixHost::present(const Screen& screen) {
     flush_all();
 }
 
+// The screen sent before the rows that the terminal keeps in its scrollback
+// would leave it unseen; it reaches the terminal with the next flush.
+void PosixHost::leaving_row(const Screen& screen) {
+    if (!renderer_ || !renderer_->would_lose_rows(screen)) return;
+    last_presented_ = screen;
+    draw(screen);
+}
+
+void PosixHost::write_output(std::string_view bytes) {
+    if (line_echo_ && bytes.find_first_not_of('\a') != std::string_view::npos) erase_echo();
+    if (output_glyphs_) {
+        write_as_glyphs(bytes);
+    } else {
+        standard_output_.write(bytes);
+    }
+}
+
+// Output other than the bell lands where the echo stands (on this terminal,
+// or on the one that a pipe leads back to): the echo goes first. On a
+// descriptor of its own, it is sent at once, ahead of the output.
+void PosixHost::erase_echo() {
+    rendered_.clear();
+    line_echo_->append_erase(rendered_);
+    if (rendered_.empty()) return;
+    terminal_output_->write(rendered_);
+    if (terminal_output_ != &standard_output_) terminal_output_->flush();
+    update_emergency_restore();
+}
+
+void PosixHost::write_as_glyphs(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (c == '\r' || c == '\n' || c == '\a') {
+            standard_output_.write(std::string_view(&c, 1));
+        } else {
+            standard_output_.write((*output_glyphs_)[static_cast<std::uint8_t>(c)]);
+        }
+    }
+}
+
 void PosixHost::handle_signal_events() {
     const SignalEvents events = take_signal_events();
     if (events.break_requested) ctrl_break_pending_ = true;
-    if (renderer_ && (events.resized || events.continued)) {
+    if ((renderer_ || line_echo_) && (events.resized || events.continued)) {
         if (events.continued) send_start_sequences();
         follow_terminal_size();
-        update_emergency_restore();
         draw(last_presented_);
         flush_all();
     }
@@ -215,7 +296,10 @@ void PosixHost::hand_back() {
     handed_back_ = true;
     std::optional<StopsHeldOff> held;  // a terminal's modes and settings given back with no stop between them
     if (session_) held.emplace();
-    if (renderer_) terminal_output_->write(renderer_->restore_sequence(last_presented_));
+    rendered_.clear();
+    if (renderer_) renderer_->append_restore(last_presented_, rendered_);
+    if (line_echo_) line_echo_->append_restore(rendered_);
+    if (terminal_output_ != nullptr) terminal_output_->write(rendered_);
     flush_all();
     if (session_) session_->give_back("");
 }

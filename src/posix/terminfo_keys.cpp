@@ -2,13 +2,10 @@
 
 #include <cstdint>
 
-#if defined(CALCOLA_HAVE_TERMINFO)
-#include <term.h>  // last: it defines macros with common names
-#endif
+#include "posix/terminfo_entry.hpp"
 
 namespace calcola {
 
-#if defined(CALCOLA_HAVE_TERMINFO)
 namespace {
 
 namespace kc = key_code;
@@ -38,39 +35,18 @@ const CapabilityKey capability_keys[] = {
     {"kHOM5", KeyEvent::extended(kc::ctrl_home)}, {"kPRV5", KeyEvent::extended(kc::ctrl_page_up)},
 };
 
-// tigetstr answers null for a capability the entry lacks and (char*)-1 for a
-// name that is not a string capability.
-bool is_declared(const char* value) {
-    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
-}
-
 }  // namespace
 
 std::vector<KeySequence> terminfo_key_sequences(const char* terminal_name) {
-    if (terminal_name == nullptr || *terminal_name == '\0') return {};
-    TERMINAL* const previous = cur_term;
-    // With an error pointer setupterm reports failures there instead of
-    // printing them; no file descriptor: only the entry is wanted.
-    int error = 0;
-    constexpr int no_terminal = -1;
-    if (setupterm(terminal_name, no_terminal, &error) != 0 || error != 1) {
-        set_curterm(previous);
-        return {};
-    }
-    std::vector<KeySequence> sequences;
-    for (const CapabilityKey& entry : capability_keys) {
-        const char* value = tigetstr(entry.capability);
-        if (is_declared(value)) sequences.push_back({value, entry.key});
-    }
-    del_curterm(cur_term);
-    set_curterm(previous);
-    return sequences;
+    return terminfo_key_sequences(TerminfoEntry(terminal_name));
 }
 
-#else
-
-std::vector<KeySequence> terminfo_key_sequences(const char*) { return {}; }
-
-#endif
+std::vector<KeySequence> terminfo_key_sequences(const TerminfoEntry& entry) {
+    std::vector<KeySequence> sequences;
+    for (const CapabilityKey& key : capability_keys) {
+        if (const char* value = entry.string_capability(key.capability)) sequences.push_back({value, key.key});
+    }
+    return sequences;
+}
 
 }  // namespace calcola

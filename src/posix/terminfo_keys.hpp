@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "posix/terminfo_entry.hpp"
 #include "terminal/key_sequences.hpp"
 
 namespace calcola {
@@ -13,5 +14,7 @@ namespace calcola {
 // unknown or unreadable name. Prints nothing, and leaves the terminfo state
 // of the process as it found it, so it can be called again.
 std::vector<KeySequence> terminfo_key_sequences(const char* terminal_name);
+// The same from an entry already read.
+std::vector<KeySequence> terminfo_key_sequences(const TerminfoEntry& entry);
 
 }  // namespace calcola

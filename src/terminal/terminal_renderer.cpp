@@ -1,56 +1,96 @@
 #include "terminal/terminal_renderer.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
+
+#include "terminal/capability_expansion.hpp"
 
 namespace calcola {
 namespace {
 
-constexpr std::string_view clear_all = "\x1b[H\x1b[2J";  // home, erase display
-
-// DECSTBM: the terminal rows from 1 to `bottom` scroll.
-std::string scroll_region(int bottom) { return "\x1b[1;" + std::to_string(bottom) + 'r'; }
+// A row's place in everything the text window has held: it stays the same
+// as the window scrolls.
+std::int64_t line_of(int row, std::uint64_t scrolls) {
+    return static_cast<std::int64_t>(row) + static_cast<std::int64_t>(scrolls);
+}
 
 bool row_is_blank(const Screen& screen, int row) {
     const auto& cells = screen.row_cells(row);
     return std::all_of(cells.begin(), cells.end(), [](std::uint8_t cell) { return cell == blank; });
 }
 
-// `text` broken at blanks into lines of at most `columns`; empty when a word
-// is longer than that.
-std::vector<std::string> wrap_words(std::string_view text, int columns) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t space = std::min(text.find(' ', at), text.size());
-        const std::string_view word = text.substr(at, space - at);
-        at = space + 1;
-        if (word.size() > static_cast<std::size_t>(columns)) return {};
-        if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) {
-            lines.push_back(std::move(line));
-            line.clear();
+// The first row of the text window that `rows` terminal rows show: the
+// cursor's row always; every row from the first to the last that holds text
+// where they fit, the lowest such window where several do; else the newest
+// rows, down to the last that holds text.
+int window_top(const Screen& screen, int rows) {
+    const int cursor = screen.cursor_row();
+    int first = cursor;
+    int last = cursor;
+    for (int row = 1; row < cursor; ++row) {
+        if (!row_is_blank(screen, row)) {
+            first = row;
+            break;
         }
-        if (!line.empty()) line += ' ';
-        line += word;
     }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
+    for (int row = window_rows; row > cursor; --row) {
+        if (!row_is_blank(screen, row)) {
+            last = row;
+            break;
+        }
+    }
+    if (last - first + 1 <= rows) return std::min(first, window_rows - rows + 1);
+    return std::min(last - rows + 1, cursor);
+}
+
+// `text` broken at its blanks into lines of at most `columns`, added to
+// `lines`; false when a word is longer than that or the lines are full. The
+// texts have single blanks, so each line is a piece of the text.
+bool add_wrapped(std::string_view text, int columns, NoticeLines& lines) {
+    const auto width = static_cast<std::size_t>(columns);
+    std::size_t line_start = 0;
+    std::size_t line_end = 0;
+    bool line_open = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        if (space - at > width) return false;
+        if (line_open && space - line_start > width) {
+            if (!lines.add(text.substr(line_start, line_end - line_start))) return false;
+            line_open = false;
+        }
+        if (!line_open) line_start = at;
+        line_open = true;
+        line_end = space;
+        at = space + 1;
+    }
+    return !line_open || lines.add(text.substr(line_start, line_end - line_start));
 }
 
 }  // namespace
 
-std::string cursor_to(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+bool NoticeLines::add(std::string_view line) {
+    if (count_ == capacity || used_ + line.size() > text_.size()) return false;
+    std::copy(line.begin(), line.end(), text_.begin() + static_cast<long>(used_));
+    starts_[count_] = static_cast<std::uint16_t>(used_);
+    lengths_[count_] = static_cast<std::uint16_t>(line.size());
+    used_ += line.size();
+    ++count_;
+    return true;
 }
 
 // The longest form whose lines, broken at blanks, fit the window; where no
 // form does, the size alone broken anywhere, and at the very least a sign.
-std::vector<std::string> too_small_notice(int columns, int rows) {
+NoticeLines too_small_notice(int columns, int rows) {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
-    const std::string size_now = "ora " + std::to_string(columns) + " x " + std::to_string(rows) + '.';
-    const std::vector<std::vector<std::string>> forms = {
+    char size_text[48] = "ora ";
+    char* end = std::to_chars(size_text + 4, size_text + 20, columns).ptr;
+    end = std::copy_n(" x ", 3, end);
+    end = std::to_chars(end, end + 20, rows).ptr;
+    *end++ = '.';
+    const std::string_view size_now(size_text, static_cast<std::size_t>(end - size_text));
+    const std::string_view forms[][3] = {
         {"Terminale troppo piccolo:", "servono 80 x 24,", size_now},
         {"Terminale troppo piccolo:", "servono 80 x 24."},
         {"Troppo piccolo:", "servono 80 x 24."},
@@ -59,156 +99,211 @@ std::vector<std::string> too_small_notice(int columns, int rows) {
         {"80x24"},
     };
     for (const auto& form : forms) {
-        std::vector<std::string> lines;
+        NoticeLines lines;
         bool whole = true;
-        for (const std::string& text : form) {
-            const std::vector<std::string> wrapped = wrap_words(text, columns);
-            whole = whole && !wrapped.empty();
-            lines.insert(lines.end(), wrapped.begin(), wrapped.end());
-        }
+        for (const std::string_view text : form) whole = whole && add_wrapped(text, columns, lines);
         if (whole && lines.size() <= static_cast<std::size_t>(rows)) return lines;
     }
+    NoticeLines lines;
     constexpr std::string_view size_alone = "80x24";
     if (static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) >= size_alone.size()) {
-        std::vector<std::string> pieces;
         for (std::size_t at = 0; at < size_alone.size(); at += static_cast<std::size_t>(columns)) {
-            pieces.emplace_back(size_alone.substr(at, static_cast<std::size_t>(columns)));
+            lines.add(size_alone.substr(at, static_cast<std::size_t>(columns)));
         }
-        return pieces;
+        return lines;
     }
-    return {"!"};
+    lines.add("!");
+    return lines;
 }
 
 TerminalRenderer::TerminalRenderer(GlyphTable glyphs, TerminalModes modes)
-    : glyphs_(std::move(glyphs)), modes_(std::move(modes)) {}
+    : glyphs_(std::move(glyphs)), modes_(std::move(modes)), largest_output_(compute_largest_output()) {}
 
-std::string TerminalRenderer::start_sequence() {
+// Every call appends at most: the modes, a few sequences, a scroll, a row of
+// glyphs for each terminal row and a cursor placement (render), the notice's
+// lines (append_notice), the text window's rows as glyphs (the restores).
+std::size_t TerminalRenderer::compute_largest_output() const {
+    std::size_t glyph = 1;
+    for (const std::string& g : glyphs_) glyph = std::max(glyph, g.size());
+    const TerminalCapabilities& capabilities = modes_.capabilities();
+    std::size_t sequence = 0;
+    for (const std::string& s : capabilities.sequences) sequence = std::max(sequence, largest_expansion(s));
+    const CursorShapeSequences& shapes = modes_.cursor_shapes();
+    sequence = std::max({sequence, shapes.underline.size(), shapes.block.size(), shapes.default_shape.size()});
+    const std::size_t row = sequence + screen_width * glyph + 2;
+    const std::size_t scroll = window_rows * capabilities[Capability::scroll_forward].size();
+    const std::size_t notice = NoticeLines::capacity * (sequence + 256);
+    return modes_.total_length() + 16 * sequence + scroll + (screen_rows + 1) * row + notice + 64;
+}
+
+void TerminalRenderer::start(std::string& out) {
     known_ = false;
-    return modes_.taking();
+    modes_.append_taking(out);
 }
 
 void TerminalRenderer::set_terminal_size(int columns, int rows) {
+    if (columns == columns_ && rows == rows_) return;
     columns_ = columns;
     rows_ = rows;
     known_ = false;
     notice_shown_ = false;
 }
 
-bool TerminalRenderer::screen_fits() const {
-    if (columns_ <= 0 || rows_ <= 0) return true;
-    return columns_ >= screen_width && rows_ >= smallest_terminal_rows;
-}
+bool TerminalRenderer::screen_fits() const { return columns_ <= 0 || columns_ >= narrowest_terminal; }
 
-int TerminalRenderer::shown_rows() const {
-    return rows_ > 0 && rows_ < screen_rows ? smallest_terminal_rows : screen_rows;
-}
+int TerminalRenderer::terminal_rows() const { return rows_ > 0 ? rows_ : screen_rows; }
 
-int TerminalRenderer::top_row(const Screen& screen) const {
-    if (shown_rows() == screen_rows || row_is_blank(screen, screen_rows)) return 1;
-    const bool cursor_on_first_row = screen.cursor_shape() != CursorShape::hidden && screen.cursor_row() == 1;
-    return cursor_on_first_row ? 1 : 1 + screen_rows - shown_rows();
+// A terminal of 25 rows or more (or of unknown height) shows the screen
+// whole at its top; a shorter one the window onto it. The text window
+// scrolls as the whole terminal while the legend is off, where the height is
+// known; else as a region above the legend, where that has two rows.
+TerminalRenderer::View TerminalRenderer::view_of(const Screen& screen) const {
+    View view;
+    const bool legend_on = !row_is_blank(screen, screen_rows);
+    if (rows_ <= 0 || rows_ >= screen_rows) {
+        view.region_bottom = legend_on || rows_ <= 0 ? window_rows : whole_terminal;
+        return view;
+    }
+    view.legend_row = legend_on && rows_ >= 2;
+    view.text_rows = rows_ - (view.legend_row ? 1 : 0);
+    view.region_bottom = !view.legend_row ? whole_terminal : view.text_rows >= 2 ? view.text_rows : no_region;
+    view.top = window_top(screen, view.text_rows);
+    return view;
 }
 
 void TerminalRenderer::render(const Screen& screen, std::string& out) {
     if (!screen_fits()) {
-        if (!notice_shown_) out.append(too_small_sequence(columns_, rows_));
+        if (!notice_shown_) append_notice(columns_, rows_, out);
         notice_shown_ = true;
         return;
     }
-    const int top = top_row(screen);
-    if (!known_ || top != shown_top_) {
-        start_view(top, out);
-        shown_scrolls_ = screen.window_scrolls();
+    const View view = view_of(screen);
+    if (!known_) {
+        start_view(view, out);
+    } else if (view.region_bottom != shown_region_) {
+        set_region(view.region_bottom, out);
+    } else {
+        shift(view, screen.window_scrolls(), out);
     }
-    scroll_window(screen.window_scrolls(), out);
-    for (int row = top; row < top + shown_rows(); ++row) render_row(screen, row, out);
-    render_cursor(screen, out);
+    shown_top_ = view.top;
+    shown_scrolls_ = screen.window_scrolls();
+    shown_cursor_line_ = line_of(screen.cursor_row(), screen.window_scrolls());
+    for (int row = 1; row <= view.text_rows; ++row) render_row(screen.row_cells(view.top + row - 1), row, out);
+    if (view.legend_row) render_row(screen.row_cells(screen_rows), view.text_rows + 1, out);
+    render_cursor(screen, view, out);
 }
 
-// The rows of the text window that the terminal shows scroll as a region;
-// the rest of the terminal is cleared.
-void TerminalRenderer::start_view(int top, std::string& out) {
-    out.append(scroll_region(window_rows - top + 1))
-        .append(modes_.set(TerminalMode::default_attributes))
-        .append(clear_all);
+bool TerminalRenderer::would_lose_rows(const Screen& screen) const {
+    if (!known_ || !screen_fits()) return false;
+    const View view = view_of(screen);
+    // Rows that leave a region of the terminal's own go nowhere anyway.
+    if (view.region_bottom != whole_terminal || shown_region_ != whole_terminal) return false;
+    // Every row from the one the cursor stood on at the last render may hold
+    // what the terminal has not been sent: the next advance may take that
+    // row off the top once the top has reached it.
+    return line_of(view.top, screen.window_scrolls()) >= shown_cursor_line_;
+}
+
+void TerminalRenderer::start_view(const View& view, std::string& out) {
+    set_region(view.region_bottom, out);
+    out.append(modes_.set(TerminalMode::default_attributes))
+        .append(modes_.sequence(Capability::clear_screen))
+        .append(modes_.set(TerminalMode::cursor_hidden));
     for (auto& row : shown_) row.fill(blank);
-    out.append(modes_.set(TerminalMode::cursor_hidden));
     shown_shape_ = CursorShape::hidden;
-    shown_cursor_row_ = 0;
-    shown_top_ = top;
     known_ = true;
 }
 
-// A window that scrolled fewer times than the terminal shows of it is
-// scrolled on the terminal too: line feeds at the bottom of the scroll
-// region move its rows up and leave row 25 alone. Further rows are simply
-// rewritten.
-void TerminalRenderer::scroll_window(std::uint64_t scrolls, std::string& out) {
-    const std::uint64_t pending = scrolls - shown_scrolls_;
-    shown_scrolls_ = scrolls;
-    const int region_rows = window_rows - shown_top_ + 1;
-    if (pending == 0 || pending >= static_cast<std::uint64_t>(region_rows)) return;
-    const int count = static_cast<int>(pending);
-    out.append(cursor_to(region_rows, 1)).append(static_cast<std::size_t>(count), '\n');
-    std::move(shown_.begin() + count, shown_.begin() + window_rows, shown_.begin());
-    std::for_each(shown_.begin() + window_rows - count, shown_.begin() + window_rows,
-                  [](auto& row) { row.fill(blank); });
+// Setting a scroll region homes the cursor.
+void TerminalRenderer::set_region(int region_bottom, std::string& out) {
+    if (region_bottom == whole_terminal || region_bottom == no_region) {
+        out.append(modes_.reset(TerminalMode::scroll_region));
+    } else {
+        append_expanded(out, modes_.capabilities()[Capability::scroll_region], {0, region_bottom - 1});
+    }
+    shown_region_ = region_bottom;
+    shown_cursor_row_ = 0;
+}
+
+// The rows the terminal shows moved up (the model scrolled, or the window
+// onto it moved down): the terminal scrolls as many times at the bottom of
+// the region, and only what differs then is rewritten. A region of its own
+// that would scroll all its rows away is rewritten instead; the whole
+// terminal is scrolled at most its text rows' count, which sends every row
+// it showed to the scrollback.
+void TerminalRenderer::shift(const View& view, std::uint64_t scrolls, std::string& out) {
+    const std::int64_t moved =
+        static_cast<std::int64_t>(view.top - shown_top_) + static_cast<std::int64_t>(scrolls - shown_scrolls_);
+    if (moved <= 0 || view.region_bottom == no_region) return;
+    const bool whole = view.region_bottom == whole_terminal;
+    if (!whole && moved >= view.text_rows) return;
+    const int lines = static_cast<int>(std::min<std::int64_t>(moved, view.text_rows));
+    append_cursor_to(whole ? terminal_rows() : view.region_bottom, 1, out);
+    for (int i = 0; i < lines; ++i) out.append(modes_.sequence(Capability::scroll_forward));
+    const int rows = whole ? std::min(terminal_rows(), screen_rows) : view.region_bottom;
+    std::move(shown_.begin() + lines, shown_.begin() + rows, shown_.begin());
+    std::for_each(shown_.begin() + rows - lines, shown_.begin() + rows, [](auto& row) { row.fill(blank); });
     shown_cursor_row_ = 0;  // the cursor moved
 }
 
-void TerminalRenderer::render_row(const Screen& screen, int row, std::string& out) {
-    const auto& wanted = screen.row_cells(row);
-    auto& shown = shown_[row - 1];
+void TerminalRenderer::render_row(const std::array<std::uint8_t, screen_width>& wanted, int terminal_row,
+                                  std::string& out) {
+    auto& shown = shown_[terminal_row - 1];
     const auto first = std::mismatch(wanted.begin(), wanted.end(), shown.begin());
     if (first.first == wanted.end()) return;
     const auto last = std::mismatch(wanted.rbegin(), wanted.rend(), shown.rbegin());
     const int from = static_cast<int>(first.first - wanted.begin());
     const int to = screen_width - static_cast<int>(last.first - wanted.rbegin());  // one past
-    out.append(cursor_to(row - shown_top_ + 1, from + 1));
+    append_cursor_to(terminal_row, from + 1, out);
     for (int column = from; column < to; ++column) out.append(glyphs_[wanted[column]]);
     std::copy(wanted.begin() + from, wanted.begin() + to, shown.begin() + from);
     shown_cursor_row_ = 0;
 }
 
-void TerminalRenderer::render_cursor(const Screen& screen, std::string& out) {
+// The cursor shown after cnorm, which on some terminals (the Linux console)
+// also sets the shape back to the default: the shape follows it.
+void TerminalRenderer::render_cursor(const Screen& screen, const View& view, std::string& out) {
     const CursorShape shape = screen.cursor_shape();
     if (shape == CursorShape::hidden) {
         if (shown_shape_ != CursorShape::hidden) out.append(modes_.set(TerminalMode::cursor_hidden));
         shown_shape_ = shape;
         return;
     }
-    if (shown_cursor_row_ != screen.cursor_row() || shown_cursor_column_ != screen.cursor_column()) {
-        out.append(cursor_to(screen.cursor_row() - shown_top_ + 1, screen.cursor_column()));
-        shown_cursor_row_ = screen.cursor_row();
+    const int row = screen.cursor_row() - view.top + 1;
+    if (shown_cursor_row_ != row || shown_cursor_column_ != screen.cursor_column()) {
+        append_cursor_to(row, screen.cursor_column(), out);
+        shown_cursor_row_ = row;
         shown_cursor_column_ = screen.cursor_column();
     }
+    if (shown_shape_ == CursorShape::hidden) out.append(modes_.reset(TerminalMode::cursor_hidden));
     if (shape != shown_shape_) {
         const CursorShapeSequences& shapes = modes_.cursor_shapes();
         out.append(shape == CursorShape::block ? shapes.block : shapes.underline);
-        if (shown_shape_ == CursorShape::hidden) out.append(modes_.reset(TerminalMode::cursor_hidden));
-        shown_shape_ = shape;
     }
+    shown_shape_ = shape;
 }
 
-std::string TerminalRenderer::too_small_sequence(int columns, int rows) {
+void TerminalRenderer::append_cursor_to(int row, int column, std::string& out) const {
+    append_expanded(out, modes_.capabilities()[Capability::cursor_address], {row - 1, column - 1});
+}
+
+void TerminalRenderer::append_notice(int columns, int rows, std::string& out) {
     known_ = false;  // when it grows again, everything is drawn afresh
-    std::string out = modes_.reset(TerminalMode::scroll_region);
-    out.append(modes_.set(TerminalMode::default_attributes))
-        .append(clear_all)
+    out.append(modes_.reset(TerminalMode::scroll_region))
+        .append(modes_.set(TerminalMode::default_attributes))
+        .append(modes_.sequence(Capability::clear_screen))
         .append(modes_.set(TerminalMode::cursor_hidden));
-    int row = 1;
-    for (const std::string& line : too_small_notice(columns, rows)) out.append(cursor_to(row++, 1)).append(line);
-    return out;
-}
-
-std::string TerminalRenderer::giving_back_around(const std::string& cursor_placement) const {
-    return modes_.giving_back(ModeGroup::screen).append(cursor_placement).append(modes_.giving_back(ModeGroup::cursor));
+    const NoticeLines lines = too_small_notice(columns, rows);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        append_cursor_to(static_cast<int>(i) + 1, 1, out);
+        out.append(lines[i]);
+    }
 }
 
 // The text window's rows down to the cursor's (or to the last that holds
 // text), each without its trailing blanks but the cursor's row kept up to the
 // cursor, so that the terminal's cursor ends behind the last output.
-std::string TerminalRenderer::screen_text(const Screen& screen) const {
+void TerminalRenderer::append_screen_text(const Screen& screen, std::string& out) const {
     int last_row = screen.cursor_row();
     for (int row = window_rows; row > last_row; --row) {
         if (!row_is_blank(screen, row)) {
@@ -216,26 +311,37 @@ std::string TerminalRenderer::screen_text(const Screen& screen) const {
             break;
         }
     }
-    std::string text;
     for (int row = 1; row <= last_row; ++row) {
         const auto& cells = screen.row_cells(row);
         const auto end = std::find_if(cells.rbegin(), cells.rend(), [](std::uint8_t cell) { return cell != blank; });
         int length = static_cast<int>(cells.rend() - end);
         if (row == screen.cursor_row()) length = std::max(length, screen.column_counter() - 1);
-        if (row > 1) text.append("\r\n");
-        for (int column = 0; column < length; ++column) text.append(glyphs_[cells[column]]);
+        if (row > 1) out.append("\r\n");
+        for (int column = 0; column < length; ++column) out.append(glyphs_[cells[column]]);
     }
-    return text;
 }
 
-std::string TerminalRenderer::restore_sequence(const Screen& screen) const {
-    if (!screen_fits()) return giving_back_around(std::string(clear_all).append(screen_text(screen)));
-    return giving_back_around(cursor_to(screen.cursor_row() - top_row(screen) + 1, screen.cursor_column()));
+void TerminalRenderer::append_restore(const Screen& screen, std::string& out) const {
+    modes_.append_giving_back(ModeGroup::screen, out);
+    if (screen_fits()) {
+        append_cursor_to(screen.cursor_row() - view_of(screen).top + 1, screen.cursor_column(), out);
+    } else {
+        out.append(modes_.sequence(Capability::clear_screen));
+        append_screen_text(screen, out);
+    }
+    modes_.append_giving_back(ModeGroup::cursor, out);
 }
 
-std::string TerminalRenderer::emergency_restore_sequence(const Screen& screen) const {
-    if (!screen_fits()) return restore_sequence(screen).append("\r\n");
-    return giving_back_around(cursor_to(shown_rows(), 1)).append("\r\n");
+void TerminalRenderer::append_emergency_restore(const Screen& screen, std::string& out) const {
+    if (screen_fits()) {
+        const View view = view_of(screen);
+        modes_.append_giving_back(ModeGroup::screen, out);
+        append_cursor_to(view.text_rows + (view.legend_row ? 1 : 0), 1, out);
+        modes_.append_giving_back(ModeGroup::cursor, out);
+    } else {
+        append_restore(screen, out);
+    }
+    out.append("\r\n");
 }
 
 }  // namespace calcola

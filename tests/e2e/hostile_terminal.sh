@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The program at a real terminal in surroundings it does not expect: no or a
-# dumb terminal name, locales that are not UTF-8, a terminal too small or
-# resized while the digits are shown, a huge paste, a closed or full
-# standard stream, and signals while it waits, computes and displays. Each
-# time the terminal gets only glyphs and the program's own control sequences,
-# and is handed back with its settings and modes as they were.
+# The program at a real terminal in surroundings it does not expect: a
+# terminal name not tmux's own, or one the terminfo database does not know
+# (no name and a dumb one get plain lines: terminal_without_addressing.sh),
+# locales that are not UTF-8, a terminal too small or resized while the
+# digits are shown, a huge paste, a closed or full standard stream, and
+# signals while it waits, computes and displays. Each time the terminal gets
+# only glyphs and the program's own control sequences, and is handed back
+# with its settings and modes as they were.
 #
 # SIGINT is Ctrl+Break while the keyboard is the terminal: inside an entry it
 # breaks, anywhere else (computing, the paged display, the final wait) it is
@@ -20,9 +22,10 @@ screen_differs() { ! capture_screen | cmp -s - "$1"; }
 signals_taken() { ! signal_pending "$pid"; }
 
 # --- Terminal names and locales --------------------------------------------
-# The dialogue of 100 decimals is the same screen whatever the terminal is
-# called; a locale without UTF-8 gets ASCII, the degree sign as "?".
-for environment in "-u TERM LC_ALL=C.UTF-8" "TERM=dumb LC_ALL=C.UTF-8" "LC_ALL=C" "LC_ALL=POSIX" \
+# The dialogue of 100 decimals is the same screen whatever the terminal that
+# can place its cursor is called, with its own sequences or the plain ones; a
+# locale without UTF-8 gets ASCII, the degree sign as "?".
+for environment in "TERM=no-such-terminal LC_ALL=C.UTF-8" "TERM=xterm LC_ALL=C.UTF-8" "LC_ALL=C" "LC_ALL=POSIX" \
     "-u LC_ALL -u LANG -u LC_CTYPE"; do
     launch_env=$environment start_program
     wait_for_text 'NUMERO e \?$' || exit 1

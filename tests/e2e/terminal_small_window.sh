@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The screen in windows smaller than 80 x 25. At 80 x 24 the whole dialogue
-# is readable: rows 1 to 24 of the screen while row 25 is blank, rows 2 to
-# 25 while the function-key legend is on; the screens are compared with the
-# same dialogue at 80 x 25. Below 80 x 24 a notice fitted to the window, and
-# whatever ending comes, the final screen's text is left on the terminal.
+# The screen in windows smaller than 80 x 25. At 80 columns, of any height,
+# the whole dialogue is readable: the terminal shows the window of the text
+# window's rows that holds the cursor's row and the newest rows (all of the
+# rows that hold text, where they fit), and row 25 on its last row while the
+# function-key legend is on; at 80 x 24 that is rows 1 to 24 while row 25
+# is blank, rows 2 to 25 while the legend is on. The screens are compared
+# with the same dialogue at 80 x 25. Narrower than 80 columns a notice fitted
+# to the window, and whatever ending comes, the final screen's text is left
+# on the terminal.
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 
@@ -41,28 +45,75 @@ dialogue() {
     stop_session
 }
 
-# same_view REQUEST LEGEND STAGE: the 24-row window shows what rows 1 to 24
-# (legend off) or 2 to 25 (legend on) of the 25-row one show.
+# same_view REQUEST LEGEND STAGE ROWS FIRST: the window of ROWS rows shows
+# the rows of the 25-row one from row FIRST, as many as it has rows for (one
+# fewer with the legend), and then, with the legend, row 25.
 same_view() {
-    local first=1
-    [ "$2" = on ] && first=2
-    sed -n "$first,$((first + 23))p" "$work/25-$2-$1.$3" > "$work/expected"
-    check_same "80 x 24, legend $2, $1, $3: the rows of 80 x 25 from row $first" \
-        "$work/expected" "$work/24-$2-$1.$3"
+    local request=$1 legend=$2 stage=$3 rows=$4 first=$5 text_rows=$4
+    [ "$legend" = on ] && text_rows=$((rows - 1))
+    local kept=$work/25-$legend-$request.$stage last=$((first + text_rows - 1)) and_legend=
+    [ "$legend" = on ] && and_legend=" and row 25"
+    {
+        sed -n "$first,${last}p" "$kept"
+        [ "$legend" = off ] || sed -n 25p "$kept"
+    } > "$work/expected"
+    check_same "80 x $rows, legend $legend, $request, $stage: rows $first to $last$and_legend of 80 x 25" \
+        "$work/expected" "$work/$rows-$legend-$request.$stage"
 }
 
+# The first row shown: at the prompt and at the end of 100 all the rows that
+# hold text fit from row 2 (row 1 is blank), or from row 1 when the window
+# has 24 rows; at the page pause and the end of 3000 the window is full and
+# the newest rows, down to row 24, are shown.
 for legend in off on; do
-    for rows in 25 24; do
+    for rows in 25 24 23 20; do
         dialogue "$rows" "$legend" 100
         dialogue "$rows" "$legend" 3000 paged
     done
-    for stage in prompt final; do same_view 100 "$legend" "$stage"; done
-    for stage in prompt page final; do same_view 3000 "$legend" "$stage"; done
+    for rows in 24 23 20; do
+        text_rows=$rows
+        [ "$legend" = on ] && text_rows=$((rows - 1))
+        fits=2
+        [ "$text_rows" -ge 24 ] && fits=1
+        newest=$((25 - text_rows))
+        for stage in prompt final; do same_view 100 "$legend" "$stage" "$rows" $fits; done
+        same_view 3000 "$legend" prompt "$rows" $fits
+        for stage in page final; do same_view 3000 "$legend" "$stage" "$rows" $newest; done
+    done
 done
-check "80 x 24: the count of 3000 decimals is in view" grep -q 'DI DECIMALI ESATTI DI e: 3003' "$work/24-off-3000.final"
-check "80 x 24 with the legend: the legend in view" grep -q '^1       2       3' "$work/24-on-3000.final"
+for rows in 24 23 20; do
+    check "80 x $rows: the count of 3000 decimals is in view" \
+        grep -q 'DI DECIMALI ESATTI DI e: 3003' "$work/$rows-off-3000.final"
+    check "80 x $rows with the legend: the legend in view" grep -q '^1       2       3' "$work/$rows-on-3000.final"
+done
 
-# --- Below 80 x 24: the notice, fitted --------------------------------------
+# --- The endings at 80 x 20, as at 80 x 25 ---------------------------------
+start_program 80 20
+wait_for_text 'NUMERO e \?$' || exit 1
+send -- -28 Enter
+check "80 x 20, an error report: the report, an empty row, the key prompt" \
+    wait_for_text 'Hit any key to return to system'
+check "80 x 20, an error report: the report above the prompt" grep -q -z -F \
+    $'Subscript out of range in module CALCOLA  at address 0001:00B1\n\nHit any key to return to system' \
+    <(capture_screen)
+program_waits || exit 1
+send z
+check "80 x 20, an error report: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "80 x 20, an error report"
+stop_session
+
+start_program 80 20
+wait_for_text 'NUMERO e \?$' || exit 1
+send 12 Home C-c
+check "80 x 20, the break: right after the entry" wait_for_text 'NUMERO e \? 12\*Break\*$'
+wait_for_text 'Hit any key' || exit 1
+program_waits || exit 1
+send Enter
+check "80 x 20, the break: status 0" [ "$(wait_for_exit)" = 0 ]
+handed_back "80 x 20, the break"
+stop_session
+
+# --- Narrower than 80 columns: the notice, fitted ---------------------------
 for size in 79x24 20x5 10x3 1x1; do
     start_program "${size%x*}" "${size#*x}"
     case $size in
@@ -78,7 +129,7 @@ for size in 79x24 20x5 10x3 1x1; do
     stop_session
 done
 
-# --- Every ending below 80 x 24 leaves the final screen's text --------------
+# --- Every ending narrower than 80 columns leaves the final screen's text ---
 # The text left on the terminal, rows that it wrapped joined again.
 left_text() { tmux_cmd capture-pane -p -J | sed 's/[[:space:]]*$//'; }
 

@@ -187,14 +187,15 @@ stop_session() {
 }
 
 # The bytes sent to the terminal are the program's control sequences (CSI
-# with digits, ";" and "?", a blank before q, and one of H J r m l h q c s),
-# CR, LF, BEL and glyphs: no other C0 control, no DEL, no C1 control, whole
-# UTF-8 characters, or ASCII alone when the argument is "ascii".
+# with digits, ";" and "?", a blank before q, and one of H J r m l h q c s;
+# and, as some terminals' sgr0 holds them, ESC ( B and the shift-in SI), CR,
+# LF, BEL and glyphs: no other C0 control, no DEL, no C1 control, whole UTF-8
+# characters, or ASCII alone when the argument is "ascii".
 raw_output_is_clean() {
     program_bytes | perl -e '
         local $/;
         my $bytes = <STDIN>;
-        $bytes =~ s/\e\[[0-9;?]*[ ]?[HJrmlhqcs]//g;
+        $bytes =~ s/\e\[[0-9;?]*[ ]?[HJrmlhqcs]|\e\(B|\x0f//g;
         exit 1 if $bytes =~ /[\x00-\x06\x08\x09\x0b\x0c\x0e-\x1f\x7f]/;
         if (($ARGV[0] // "") eq "ascii") { exit($bytes =~ /[\x80-\xff]/ ? 1 : 0); }
         utf8::decode($bytes) or exit 1;
@@ -203,17 +204,18 @@ raw_output_is_clean() {
 }
 
 # After the last time the terminal was taken (autowrap switched off, a
-# scroll region set), the scroll region is reset and autowrap and the cursor
-# are switched back on; after the last time Alt was made to send Esc, that
-# mode is switched off and the saved one restored.
+# scroll region set), the scroll region is reset for the last time and
+# autowrap and the cursor are switched back on after that; after the last
+# time Alt was made to send Esc, that mode is switched off and the saved one
+# restored.
 terminal_modes_restored() {
     program_bytes | perl -e '
         local $/;
         my $bytes = <STDIN>;
         my $taken = -1;
         $taken = $-[0] while $bytes =~ /\e\[1;\d+r|\e\[\?7l/g;
-        my $reset = index($bytes, "\e[r", $taken);
-        exit 1 if $taken < 0 || $reset < 0;
+        my $reset = rindex($bytes, "\e[r");
+        exit 1 if $taken < 0 || $reset < $taken;
         my $rest = substr($bytes, $reset);
         exit 1 unless index($rest, "\e[?7h") >= 0 && index($rest, "\e[?25h") >= 0;
         my $alt = rindex($bytes, "\e[?1036h");
