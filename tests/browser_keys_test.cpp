@@ -170,7 +170,7 @@ TEST(BrowserKeys, EveryExtendedKeyIsReachable) {
     std::vector<std::string> keys = {"Tab",     "Home",        "End",       "PageUp",     "PageDown",
                                      "ArrowUp", "ArrowDown",   "ArrowLeft", "ArrowRight", "Insert",
                                      "Delete",  "PrintScreen", "-",         "="};
-    for (int f = 1; f <= 12; ++f) keys.push_back("F" + std::to_string(f));
+    for (int f = 1; f <= 12; ++f) keys.push_back(std::string("F").append(std::to_string(f)));
     for (char c = 'a'; c <= 'z'; ++c) keys.push_back(std::string(1, c));
     for (char c = '0'; c <= '9'; ++c) keys.push_back(std::string(1, c));
     std::set<int> reached;

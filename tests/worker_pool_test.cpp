@@ -87,7 +87,9 @@ TEST(WorkerPool, SharesEachOnAWorkerWithTheStackOfItsSize) {
         EXPECT_EQ(finished, static_cast<int>(shares.size())) << "finish() returned before a share did";
         const std::set<unsigned> numbers(shares.begin(), shares.end());
         EXPECT_EQ(numbers.size(), shares.size()) << "a share number given twice";
-        if (!numbers.empty()) EXPECT_LE(*numbers.rbegin(), started);
+        if (!numbers.empty()) {
+            EXPECT_LE(*numbers.rbegin(), started);
+        }
         EXPECT_EQ(work.thread_count(), shares.size());
         for (const std::size_t stack : work.stacks()) EXPECT_EQ(stack, WorkerPool::stack_size);
     }

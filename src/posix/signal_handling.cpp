@@ -201,8 +201,11 @@ void use_alternate_signal_stack() {
     sigaltstack(&stack, nullptr);
 }
 
+// Without a pipe a signal still ends a wait by interrupting it, unless it
+// arrives just before the wait begins.
 void open_wake_pipe() {
-    if (wake_pipe[0] < 0) ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC);
+    if (wake_pipe[0] >= 0) return;
+    if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 }
 
 struct sigaction action_for(void (*handler)(int), const sigset_t& mask) {
