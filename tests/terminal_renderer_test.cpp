@@ -413,11 +413,11 @@ std::vector<std::string> lines_of(const NoticeLines& notice) {
     return lines;
 }
 
-TEST(TooSmallNotice, FitsEveryWindowAndSaysAsMuchAsFits) {
+TEST(TooNarrowNotice, FitsEveryWindowAndSaysAsMuchAsFits) {
     for (int columns = 1; columns <= 80; ++columns) {
         for (int rows = 1; rows <= 30; ++rows) {
             if (columns == 80 && rows >= 24) continue;
-            const std::vector<std::string> lines = lines_of(too_small_notice(columns, rows));
+            const std::vector<std::string> lines = lines_of(too_narrow_notice(columns, rows));
             ASSERT_FALSE(lines.empty()) << columns << " x " << rows;
             ASSERT_LE(lines.size(), static_cast<std::size_t>(rows)) << columns << " x " << rows;
             for (const std::string& line : lines) {
@@ -431,19 +431,20 @@ TEST(TooSmallNotice, FitsEveryWindowAndSaysAsMuchAsFits) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {80, 23, {"Terminale troppo piccolo:", "servono 80 x 24,", "ora 80 x 23."}},
-        {20, 5, {"Terminale troppo", "piccolo:", "servono 80 x 24,", "ora 20 x 5."}},
-        {25, 2, {"Terminale troppo piccolo:", "servono 80 x 24."}},
-        {16, 1, {"servono 80 x 24."}},
-        {7, 1, {"80 x 24"}},
-        {2, 3, {"80", "x", "24"}},
-        {1, 5, {"8", "0", "x", "2", "4"}},
+        {79, 23, {"Terminale troppo stretto:", "servono 80 colonne,", "ora 79 x 23."}},
+        {20, 5, {"Terminale troppo", "stretto:", "servono 80 colonne,", "ora 20 x 5."}},
+        {25, 2, {"Terminale troppo stretto:", "servono 80 colonne."}},
+        {19, 1, {"servono 80 colonne."}},
+        {16, 1, {"80 colonne"}},
+        {7, 1, {"80 col."}},
+        {2, 3, {"80", "co", "l"}},
+        {1, 5, {"8", "0", "c", "o", "l"}},
         {1, 1, {"!"}},
-        {9, 40, {"Terminale", "troppo", "piccolo:", "servono", "80 x 24,", "ora 9 x", "40."}},
-        {70, 65535, {"Terminale troppo piccolo:", "servono 80 x 24,", "ora 70 x 65535."}},
+        {9, 40, {"Terminale", "troppo", "stretto:", "servono", "80", "colonne,", "ora 9 x", "40."}},
+        {70, 65535, {"Terminale troppo stretto:", "servono 80 colonne,", "ora 70 x 65535."}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lines_of(too_small_notice(c.columns, c.rows)), c.lines) << c.columns << " x " << c.rows;
+        EXPECT_EQ(lines_of(too_narrow_notice(c.columns, c.rows)), c.lines) << c.columns << " x " << c.rows;
     }
 }
 

@@ -80,8 +80,9 @@ bool NoticeLines::add(std::string_view line) {
 }
 
 // The longest form whose lines, broken at blanks, fit the window; where no
-// form does, the size alone broken anywhere, and at the very least a sign.
-NoticeLines too_small_notice(int columns, int rows) {
+// form does, the width needed alone broken anywhere, and at the very least a
+// sign.
+NoticeLines too_narrow_notice(int columns, int rows) {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
     char size_text[48] = "ora ";
@@ -91,12 +92,12 @@ NoticeLines too_small_notice(int columns, int rows) {
     *end++ = '.';
     const std::string_view size_now(size_text, static_cast<std::size_t>(end - size_text));
     const std::string_view forms[][3] = {
-        {"Terminale troppo piccolo:", "servono 80 x 24,", size_now},
-        {"Terminale troppo piccolo:", "servono 80 x 24."},
-        {"Troppo piccolo:", "servono 80 x 24."},
-        {"servono 80 x 24."},
-        {"80 x 24"},
-        {"80x24"},
+        {"Terminale troppo stretto:", "servono 80 colonne,", size_now},
+        {"Terminale troppo stretto:", "servono 80 colonne."},
+        {"Troppo stretto:", "servono 80 colonne."},
+        {"servono 80 colonne."},
+        {"80 colonne"},
+        {"80 col."},
     };
     for (const auto& form : forms) {
         NoticeLines lines;
@@ -105,7 +106,7 @@ NoticeLines too_small_notice(int columns, int rows) {
         if (whole && lines.size() <= static_cast<std::size_t>(rows)) return lines;
     }
     NoticeLines lines;
-    constexpr std::string_view size_alone = "80x24";
+    constexpr std::string_view size_alone = "80col";
     if (static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) >= size_alone.size()) {
         for (std::size_t at = 0; at < size_alone.size(); at += static_cast<std::size_t>(columns)) {
             lines.add(size_alone.substr(at, static_cast<std::size_t>(columns)));
@@ -293,7 +294,7 @@ void TerminalRenderer::append_notice(int columns, int rows, std::string& out) {
         .append(modes_.set(TerminalMode::default_attributes))
         .append(modes_.sequence(Capability::clear_screen))
         .append(modes_.set(TerminalMode::cursor_hidden));
-    const NoticeLines lines = too_small_notice(columns, rows);
+    const NoticeLines lines = too_narrow_notice(columns, rows);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         append_cursor_to(static_cast<int>(i) + 1, 1, out);
         out.append(lines[i]);

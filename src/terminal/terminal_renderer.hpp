@@ -128,6 +128,6 @@ class NoticeLines {
     std::size_t count_ = 0;
     std::size_t used_ = 0;
 };
-NoticeLines too_small_notice(int columns, int rows);
+NoticeLines too_narrow_notice(int columns, int rows);
 
 }  // namespace calcola

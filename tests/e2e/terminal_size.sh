@@ -17,7 +17,7 @@ wait_for_exit > /dev/null
 stop_session
 
 start_program 70 20
-wait_for_text 'servono 80 x 24' || exit 1
+wait_for_text 'servono 80 colonne' || exit 1
 check "a smaller terminal says what it needs" grep -q 'ora 70 x 20' <<<"$(capture_screen)"
 send 42
 tmux_cmd resize-window -x 80 -y 25

@@ -119,7 +119,7 @@ for size in 79x24 20x5 10x3 1x1; do
     case $size in
         79x24) notice='ora 79 x 24\.' ;;
         20x5) notice='^ora 20 x 5\.$' ;;
-        10x3) notice='^x 24\.$' ;;
+        10x3) notice='^colonne\.$' ;;
         1x1) notice='^!$' ;;
     esac
     check "$size: the notice fitted to the window" wait_for_text "$notice"
@@ -134,7 +134,7 @@ done
 left_text() { tmux_cmd capture-pane -p -J | sed 's/[[:space:]]*$//'; }
 
 start_program 60 20
-wait_for_text 'servono 80 x 24' || exit 1
+wait_for_text 'servono 80 colonne' || exit 1
 send_read 4 100 Enter || exit 1
 send x
 check "60 x 20, the normal end: status 0" [ "$(wait_for_exit)" = 0 ]
@@ -145,7 +145,7 @@ handed_back "60 x 20, the normal end"
 stop_session
 
 start_program 60 20
-wait_for_text 'servono 80 x 24' || exit 1
+wait_for_text 'servono 80 colonne' || exit 1
 send_read 4 -- -28 Enter || exit 1  # to the key prompt, past its pause
 send x
 check "60 x 20, an error report: status 0" [ "$(wait_for_exit)" = 0 ]
@@ -156,7 +156,7 @@ handed_back "60 x 20, an error report"
 stop_session
 
 start_program 60 20
-wait_for_text 'servono 80 x 24' || exit 1
+wait_for_text 'servono 80 colonne' || exit 1
 send_read 3 12 C-c || exit 1
 send x
 check "60 x 20, the break: status 0" [ "$(wait_for_exit)" = 0 ]
@@ -165,7 +165,7 @@ handed_back "60 x 20, the break"
 stop_session
 
 start_program 60 20
-wait_for_text 'servono 80 x 24' || exit 1
+wait_for_text 'servono 80 colonne' || exit 1
 send_read 2 12 || exit 1
 kill -s TERM "$pid"
 check "60 x 20, a fatal signal: ended by it" [ "$(wait_for_exit)" = $((128 + 15)) ]
