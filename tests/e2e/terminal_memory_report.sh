@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The program at a real terminal under a few limits on its address space
+# The program at a real terminal under limits on its address space
 # (ulimit -v) around the edge where the digit array can no longer be had:
 # once its dialogue has started, every run ends with the whole display or
 # with "Out of memory" and the key prompt, then with status 0, and the
-# terminal's settings are handed back on every run.
+# terminal's settings are handed back on every run. The limits rise in steps
+# of 32 KB from below the least that the dialogue starts with to the first
+# that runs whole, so that the edge is crossed wherever this build puts it.
 set -u
 source "$(dirname "$0")/tmux_session.bash"
 skip_if_sanitized "cannot run under ulimit -v"
@@ -13,7 +15,8 @@ prompt_or_end() { screen_shows 'NUMERO e \?$' || [ -s "$work/stty.after" ]; }
 
 whole=0
 reported=0
-for limit in 6016 6144 6272 6400 6528 6656 6784 6912 8192 65536; do
+run_at() {  # run_at LIMIT_KB
+    local limit=$1 screen
     launch_limits="-v $limit" start_program
     wait_until prompt_or_end
     if screen_shows 'NUMERO e \?$'; then
@@ -42,7 +45,15 @@ for limit in 6016 6144 6272 6400 6528 6656 6784 6912 8192 65536; do
     fi
     check "$limit KB: settings handed back" terminal_settings_restored
     stop_session
+}
+
+limit=5120
+until [ $whole -gt 0 ] || [ $limit -gt 16384 ]; do
+    run_at $limit
+    limit=$((limit + 32))
 done
+run_at 65536
 echo "     $whole whole runs, $reported reports of Out of memory"
 check "whole runs at the larger limits" [ $whole -gt 0 ]
+check "the report below the first whole run" [ $reported -gt 0 ]
 finish
