@@ -20,8 +20,9 @@ struct ProgramEnd {
     int exit_status = 0;
 };
 
-// Everything the run time asks of the outside world. The terminal device
-// implements it over POSIX; a scripted device serves the tests.
+// Everything the run time asks of the outside world. The POSIX host
+// implements it on a terminal and POSIX streams, the web host in a browser's
+// page; a scripted device serves the tests.
 class Host {
   public:
     virtual ~Host() = default;
