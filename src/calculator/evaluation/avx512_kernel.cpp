@@ -166,22 +166,14 @@ CALCOLA_AVX512 int run_lanes(Lanes& state, const PassBlock& block, int readable)
     if (state.steps_run == 0 && end > 0)
         dividend[0] = _mm512_fmadd_pd(lanes.carry[0], _mm512_set1_pd(fixed::group_base),
                                       _mm512_mask_mov_pd(_mm512_setzero_pd(), 1, _mm512_set1_pd(groups[0])));
-    const int busy_begin = lane_count - 1;
-    const int busy_end = streamed_groups - 1 > busy_begin ? streamed_groups - 1 : busy_begin;
     int step = state.steps_run;
-    const int masked_end = end < busy_begin ? end : busy_begin;
-    if (step < masked_end) {
-        run_steps<false>(lanes, dividend, groups, streamed_groups, step, masked_end);
-        step = masked_end;
-    }
-    const int busy_run_end = end < busy_end ? end : busy_end;
-    if (step < busy_run_end) {
-        run_steps<true>(lanes, dividend, groups, streamed_groups, step, busy_run_end);
-        step = busy_run_end;
-    }
-    if (step < end) {
-        run_steps<false>(lanes, dividend, groups, streamed_groups, step, end);
-        step = end;
+    for (const StepStretch& stretch : step_stretches(lane_count, streamed_groups, step, end)) {
+        if (stretch.all_lanes_busy) {
+            run_steps<true>(lanes, dividend, groups, streamed_groups, stretch.begin, stretch.end);
+        } else {
+            run_steps<false>(lanes, dividend, groups, streamed_groups, stretch.begin, stretch.end);
+        }
+        step = stretch.end;
     }
     for (int v = 0; v < vector_count; ++v) {
         _mm512_store_pd(state.carry + width * v, lanes.carry[v]);

@@ -94,6 +94,42 @@ constexpr int steps_allowed(int lane_count, int streamed_groups, int readable) {
     return readable > 2 ? readable - 2 : 0;
 }
 
+// The steps of one run, from `begin` to `end`, cut where the lanes' work
+// changes: every lane is busy from the step at which the last lane starts
+// until the step before the first lane takes the last group; the steps
+// before and after that run with the masks (that last step too, so that it
+// keeps the first lane's final remainder). At most three stretches, in
+// order, none empty.
+struct StepStretch {
+    int begin;
+    int end;
+    bool all_lanes_busy;
+};
+
+struct StepStretches {
+    StepStretch stretches[3];
+    int count = 0;
+
+    const StepStretch* begin() const { return stretches; }
+    const StepStretch* end() const { return stretches + count; }
+};
+
+constexpr StepStretches step_stretches(int lane_count, int streamed_groups, int begin, int end) {
+    const int busy_begin = lane_count - 1;
+    const int busy_end = streamed_groups - 1 > busy_begin ? streamed_groups - 1 : busy_begin;
+    const int cuts[] = {busy_begin, busy_end, end};
+    StepStretches run;
+    int step = begin;
+    for (int i = 0; i < 3; ++i) {
+        const int stretch_end = end < cuts[i] ? end : cuts[i];
+        if (step < stretch_end) {
+            run.stretches[run.count++] = {step, stretch_end, i == 1};
+            step = stretch_end;
+        }
+    }
+    return run;
+}
+
 // The highest digit index finished once `steps_run` steps have run.
 constexpr int finished_after(int lane_count, int steps_run) {
     const int last_group = steps_run - lane_count;

@@ -73,16 +73,13 @@ int PortableKernel::run(Lanes& lanes, const PassBlock& block, int readable) {
     const int streamed_groups = block.group_count - 1;
     const int end = steps_allowed(lane_count, streamed_groups, readable);
     if (lanes.steps_run == 0 && end > 0) lanes.pending[0] = groups[0];
-    // Every lane is busy from the step at which the last lane starts until
-    // the step before the first lane takes the last group (whose next group
-    // does not exist).
-    const int busy_begin = lane_count - 1;
-    const int busy_end = streamed_groups - 1;
-    for (int step = lanes.steps_run; step < end; ++step) {
-        if (step >= busy_begin && step < busy_end) {
-            advance<true>(lanes, groups, streamed_groups, step);
-        } else {
-            advance<false>(lanes, groups, streamed_groups, step);
+    for (const StepStretch& stretch : step_stretches(lane_count, streamed_groups, lanes.steps_run, end)) {
+        for (int step = stretch.begin; step < stretch.end; ++step) {
+            if (stretch.all_lanes_busy) {
+                advance<true>(lanes, groups, streamed_groups, step);
+            } else {
+                advance<false>(lanes, groups, streamed_groups, step);
+            }
         }
     }
     if (end > lanes.steps_run) lanes.steps_run = end;
