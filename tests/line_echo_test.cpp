@@ -10,6 +10,7 @@
 #include "key_script.hpp"
 #include "posix/glyph_encoding.hpp"
 #include "scripted/scripted_host.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace calcola {
 namespace {
@@ -152,7 +153,8 @@ TEST(LineEcho, TheTerminalIsLeftWithTheLinesOfTheStream) {
     for (const Keys& key : {text("1"), text("0"), text("9"), backspace, text("0"), ctrl_t, enter, text("x")}) {
         host.type(key);
     }
-    run_program(host);
+    ScriptedCompute compute;
+    run_program(host, compute);
     LineTerminal stream;
     stream.feed(host.output());
     EXPECT_EQ(host.terminal.text(), stream.text());
@@ -166,7 +168,8 @@ TEST(LineEcho, TheBreakKeyLeavesTheBreakAfterTheQuestion) {
     host.type(text("1"));
     host.type(text("2"));
     host.type(ctrl_c);
-    run_program(host);
+    ScriptedCompute compute;
+    run_program(host, compute);
     EXPECT_EQ(host.terminal.line(), std::string(prompt) + "*Break*") << "the entry wiped, and not echoed again";
 }
 

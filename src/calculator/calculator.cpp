@@ -5,9 +5,8 @@
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
 #include "calculator/digit_display.hpp"
-#include "calculator/evaluation/fast_spigot.hpp"
+#include "calculator/evaluation_request.hpp"
 #include "calculator/fixed_values.hpp"
-#include "calculator/sizing.hpp"
 #include "console/clock.hpp"
 #include "console/double_array.hpp"
 #include "console/entries.hpp"
@@ -91,7 +90,7 @@ DoubleArray create_digit_array(Runtime& runtime, PreparedDigitArray& prepared) {
 
 }  // namespace
 
-void run_calculator(Runtime& runtime) {
+void run_calculator(Runtime& runtime, ComputeServices& compute) {
     Console& console = runtime.console;
     console.clear_screen();
     console.print_text("", end_line);
@@ -100,16 +99,10 @@ void run_calculator(Runtime& runtime) {
     const double requested = ask_decimals(runtime);
     // The sizes are known as soon as the request is: for a large one the
     // evaluation's workers come up while the rest of the dialogue runs.
-    // (Below 1 group the array's creation reports the request; a request
-    // below 50000 has at most 7145 groups and 13527 terms.)
-    const double terms = term_count(requested);
-    const double groups = group_count(requested);
+    EvaluationRequest evaluation_request(requested);
+    const double groups = evaluation_request.groups();
     PreparedDigitArray prepared_digits = prepare_digit_array(runtime.host, groups);
-    ProcessorCores cores;
-    if (groups >= 1 && threads_may_pay(static_cast<int>(terms), static_cast<int>(groups))) {
-        cores = runtime.host.processor_cores();
-        prepare_evaluation(static_cast<int>(terms), static_cast<int>(groups), cores, runtime.host.worker_threads());
-    }
+    evaluation_request.prepare(compute);
     std::string display_mode;
     if (compare_numbers(requested, fixed::offer_threshold) == Comparison::greater) {
         display_mode = ask_display_mode(runtime);
@@ -124,8 +117,7 @@ void run_calculator(Runtime& runtime) {
     set_integer_part(runtime, digits);
     // With threads the last stages may still run: the display shows each
     // group once it is final.
-    EvaluationTail evaluation = evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), cores,
-                                           runtime.host.worker_threads());
+    EvaluationTail evaluation = evaluation_request.evaluate(digits.elements(), compute);
 
     console.print_text("", end_line);
     console.print_text(header_start, continue_line);
@@ -157,12 +149,12 @@ void run_calculator(Runtime& runtime) {
     runtime.termination.end_program();
 }
 
-int run_program(Host& host) {
+int run_program(Host& host, ComputeServices& compute) {
     Runtime runtime(host, call_site::run_time_storage);
     // A host that can end the process ends it from the closing steps, and
     // nothing is thrown; only a test device comes back here.
     try {
-        run_calculator(runtime);
+        run_calculator(runtime, compute);
     } catch (const ProgramEnd& end) {
         return end.exit_status;
     }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <new>
 #include <string>
 
 namespace calcola {
@@ -148,23 +147,17 @@ unsigned machine_core_count() {
 CoreReading read_core_reading() {
     const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
-    CoreReading reading;
-    try {
-        std::string text;
-        constexpr std::size_t chunk = 8192;
-        for (;;) {
-            const std::size_t size = text.size();
-            text.resize(size + chunk);
-            const ssize_t got = ::read(fd, text.data() + size, chunk);
-            text.resize(size + static_cast<std::size_t>(got > 0 ? got : 0));
-            if (got <= 0) break;
-        }
-        reading = parse_core_reading(text);
-    } catch (const std::bad_alloc&) {
-        reading = {};
+    std::string text;
+    constexpr std::size_t chunk = 8192;
+    for (;;) {
+        const std::size_t size = text.size();
+        text.resize(size + chunk);
+        const ssize_t got = ::read(fd, text.data() + size, chunk);
+        text.resize(size + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got <= 0) break;
     }
     ::close(fd);
-    return reading;
+    return parse_core_reading(text);
 }
 
 unsigned read_running_threads() {
@@ -190,16 +183,12 @@ void CoreWatch::mark() { first_ = read_core_reading(); }
 // count alone, from the smaller file, will do.
 ProcessorCores CoreWatch::look() {
     const int caller = sched_getcpu();
-    try {
-        const CoreReading now = first_.valid ? read_core_reading() : CoreReading{};
-        const unsigned running = first_.valid ? now.running : read_running_threads();
-        // The machine's cores matter only when other threads run.
-        const std::vector<int>& allowed = allowed_cores();
-        const unsigned machine = running > 1 ? machine_core_count() : static_cast<unsigned>(allowed.size());
-        choice_ = choose_cores(allowed, machine, first_, now, running, caller);
-    } catch (const std::bad_alloc&) {
-        choice_ = {};
-    }
+    const CoreReading now = first_.valid ? read_core_reading() : CoreReading{};
+    const unsigned running = first_.valid ? now.running : read_running_threads();
+    // The machine's cores matter only when other threads run.
+    const std::vector<int>& allowed = allowed_cores();
+    const unsigned machine = running > 1 ? machine_core_count() : static_cast<unsigned>(allowed.size());
+    choice_ = choose_cores(allowed, machine, first_, now, running, caller);
     return choice_.counts;
 }
 

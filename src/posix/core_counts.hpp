@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/processor_cores.hpp"
+#include "parallel/processor_cores.hpp"
 
 namespace calcola {
 

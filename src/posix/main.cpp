@@ -9,6 +9,7 @@
 #include "calculator/calculator.hpp"
 #include "calculator/command_line.hpp"
 #include "posix/descriptor_writes.hpp"
+#include "posix/posix_compute.hpp"
 #include "posix/posix_host.hpp"
 #include "posix/program_stack.hpp"
 #include "posix/terminal_session.hpp"
@@ -39,7 +40,8 @@ int print_and_exit(const calcola::CommandOutcome& outcome) {
     ::_exit(0);
 }
 
-// The command line read, and the dialogue run on the POSIX host.
+// The command line read, and the dialogue run on the POSIX host with its
+// compute services.
 int run_calcola(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const calcola::CommandOutcome outcome = calcola::read_command_line(arguments, CALCOLA_VERSION);
@@ -47,7 +49,8 @@ int run_calcola(int argc, char** argv) {
     // Kept off the stack, which holds only the frames of the run: its buffers
     // would otherwise take the stack past the room it has from the start.
     static calcola::PosixHost host;
-    return calcola::run_program(host);
+    static calcola::PosixCompute compute(host.input_is_console());
+    return calcola::run_program(host, compute);
 }
 
 }  // namespace

@@ -41,9 +41,6 @@ PosixHost::PosixHost() {
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
     install_signal_handlers(input_console_ || output_console_, input_console_);
-    // A user types the request: time enough for each core's own times to
-    // tell whether other work keeps it busy.
-    if (input_console_) cores_.mark();
     take_terminal();
 }
 
@@ -273,8 +270,6 @@ TimeOfDay PosixHost::time_of_day() { return local_time_of_day(); }
 void PosixHost::pause(int milliseconds) { sleep_milliseconds(milliseconds); }
 
 CStorage<double> PosixHost::allocate_doubles(std::size_t count) { return allocate_zeroed<double>(count); }
-
-ProcessorCores PosixHost::processor_cores() { return cores_.look(); }
 
 // The keyboard's terminal has gone without a SIGHUP reaching the program (it
 // is not the controlling terminal): nothing can be read from it any more, so

@@ -5,13 +5,11 @@
 #include <string>
 
 #include "console/host.hpp"
-#include "posix/core_counts.hpp"
 #include "posix/input_stream.hpp"
 #include "posix/keyboard_device.hpp"
 #include "posix/output_channel.hpp"
 #include "posix/terminal_session.hpp"
 #include "posix/terminfo_entry.hpp"
-#include "posix/worker_pool.hpp"
 #include "terminal/line_echo.hpp"
 #include "terminal/terminal_renderer.hpp"
 
@@ -46,8 +44,6 @@ class PosixHost : public Host {
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
-    ProcessorCores processor_cores() override;
-    WorkerThreads& worker_threads() override { return workers_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
@@ -91,8 +87,6 @@ class PosixHost : public Host {
     std::string emergency_;
     bool handed_back_ = false;
     bool ctrl_break_pending_ = false;
-    CoreWatch cores_;
-    WorkerPool workers_{cores_};  // ended before the watch it places workers by
 };
 
 }  // namespace calcola

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "calculator/evaluation/stage_gate.hpp"
-#include "console/processor_cores.hpp"
-#include "console/worker_threads.hpp"
+#include "parallel/processor_cores.hpp"
+#include "parallel/worker_threads.hpp"
 
 namespace calcola {
 

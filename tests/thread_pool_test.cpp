@@ -1,4 +1,4 @@
-#include "posix/worker_pool.hpp"
+#include "parallel/thread_pool.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -10,6 +10,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "posix/core_counts.hpp"
+#include "posix/core_placement.hpp"
 
 namespace calcola {
 namespace {
@@ -59,12 +62,13 @@ class RecordedWork final : public SharedWork {
 // Each share on a worker of its own with the pool's stack; finish() returns
 // only once every share begun has returned, and the same workers serve the
 // next start.
-TEST(WorkerPool, SharesEachOnAWorkerWithTheStackOfItsSize) {
+TEST(ThreadPool, SharesEachOnAWorkerWithTheStackOfItsSize) {
     CoreWatch watch;
     watch.look();
     const unsigned available = static_cast<unsigned>(watch.cores_for_workers(3).size());
     if (available == 0) GTEST_SKIP() << "one core: no workers";
-    WorkerPool pool(watch);
+    CorePlacement placement(watch);
+    ThreadPool pool(placement);
     pool.get_ready(3);
     for (int round = 0; round < 3; ++round) {
         RecordedWork work;
@@ -91,16 +95,17 @@ TEST(WorkerPool, SharesEachOnAWorkerWithTheStackOfItsSize) {
             EXPECT_LE(*numbers.rbegin(), started);
         }
         EXPECT_EQ(work.thread_count(), shares.size());
-        for (const std::size_t stack : work.stacks()) EXPECT_EQ(stack, WorkerPool::stack_size);
+        for (const std::size_t stack : work.stacks()) EXPECT_EQ(stack, CorePlacement::stack_size);
     }
 }
 
 // Shares that no worker has begun by finish() are taken back: the work may
 // go at once, and no worker touches it afterwards.
-TEST(WorkerPool, FinishTakesBackSharesNotBegun) {
+TEST(ThreadPool, FinishTakesBackSharesNotBegun) {
     CoreWatch watch;
     watch.look();
-    WorkerPool pool(watch);
+    CorePlacement placement(watch);
+    ThreadPool pool(placement);
     pool.get_ready(2);
     for (int round = 0; round < 50; ++round) {
         auto work = std::make_unique<RecordedWork>();
@@ -113,13 +118,14 @@ TEST(WorkerPool, FinishTakesBackSharesNotBegun) {
 }
 
 // Released workers end; asked again, the pool makes new ones ready.
-TEST(WorkerPool, ReadyAgainAfterTheRelease) {
+TEST(ThreadPool, ReadyAgainAfterTheRelease) {
     CoreWatch watch;
     watch.look();
     if (watch.cores_for_workers(1).empty()) GTEST_SKIP() << "one core: no workers";
     // However busy the machine running the tests, no worker counts as late.
     constexpr std::int64_t never_late = std::int64_t{60} * 1'000'000'000;
-    WorkerPool pool(watch, never_late);
+    CorePlacement placement(watch);
+    ThreadPool pool(placement, never_late);
     for (int round = 0; round < 3; ++round) {
         pool.get_ready(1);
         RecordedWork work;
@@ -134,10 +140,11 @@ TEST(WorkerPool, ReadyAgainAfterTheRelease) {
     }
 }
 
-TEST(WorkerPool, NoWorkersMadeReadyNoSharesHandedOut) {
+TEST(ThreadPool, NoWorkersMadeReadyNoSharesHandedOut) {
     CoreWatch watch;
     watch.look();
-    WorkerPool pool(watch);
+    CorePlacement placement(watch);
+    ThreadPool pool(placement);
     RecordedWork work;
     EXPECT_EQ(pool.start(work, 4), 0u);
     pool.finish();

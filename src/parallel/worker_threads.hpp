@@ -16,12 +16,12 @@ class SharedWork {
     ~SharedWork() = default;
 };
 
-// The threads that the host keeps for work shared out over the processor
-// cores (ProcessorCores): each worker placed on an allowed core of its own,
-// one that was idle when the workers were made ready where there are such,
-// with a stack of a size the host knows. A host without threads has no
-// workers: get_ready does nothing, start hands out no share, and the work
-// runs on the caller alone.
+// The threads that a host's compute services keep for work shared out over
+// the processor cores (ProcessorCores): each worker placed on an allowed core
+// of its own, one that was idle when the workers were made ready where there
+// are such, with a stack of a size the host knows (ThreadPool). A host
+// without threads has no workers: get_ready does nothing, start hands out no
+// share, and the work runs on the caller alone.
 class WorkerThreads {
   public:
     virtual ~WorkerThreads() = default;

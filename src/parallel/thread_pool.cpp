@@ -1,11 +1,7 @@
-#include "posix/worker_pool.hpp"
-
-#include <sched.h>
-#include <time.h>
+#include "parallel/thread_pool.hpp"
 
 #include <algorithm>
-#include <new>
-#include <vector>
+#include <chrono>
 
 namespace calcola {
 namespace {
@@ -16,9 +12,8 @@ namespace {
 constexpr int spin_limit = 12000;
 
 std::int64_t steady_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
 
 void pause() {
@@ -29,70 +24,47 @@ void pause() {
 
 }  // namespace
 
-WorkerPool::~WorkerPool() { end_workers(); }
+ThreadPool::~ThreadPool() { end_workers(); }
 
-void WorkerPool::get_ready(unsigned count) {
+void ThreadPool::get_ready(unsigned count) {
     if (closing_.load()) end_workers();
     if (slots_ != nullptr || count == 0) return;  // ready already, with what could be had
-    std::vector<int> cores;
-    try {
-        cores = cores_.cores_for_workers(count);
-        slots_.reset(new Slot[cores.size()]);
-    } catch (const std::bad_alloc&) {
-        slots_.reset();
-        return;
-    }
-    slot_count_ = static_cast<unsigned>(cores.size());
-    CPU_ZERO(&allowed_);
-    for (const int core : allowed_cores()) CPU_SET(core, &allowed_);
+    slot_count_ = placement_.make_room(count);
+    slots_.reset(new Slot[slot_count_]);
     first_generation_ = generation_.load();
     next_slot_.store(0);
-    for (unsigned i = 0; i < slot_count_; ++i) {
-        slots_[i].core = cores[i];
-        slots_[i].pool = this;
-    }
+    for (unsigned i = 0; i < slot_count_; ++i) slots_[i].pool = this;
     // The caller creates the first two (each creation costs its creator tens
     // of microseconds, one start is as long again), the workers the rest.
     create_next();
     create_next();
 }
 
-// The next slot not yet taken, created on its core. Every worker creates
-// two as it starts, whichever are left, so that a worker that starts late
-// holds up no others.
-void WorkerPool::create_next() {
+// The next slot not yet taken, created where the placement puts it. Every
+// worker creates two as it starts, whichever are left, so that a worker that
+// starts late holds up no others.
+void ThreadPool::create_next() {
     const unsigned index = next_slot_.fetch_add(1);
     if (index >= slot_count_) return;
     Slot& slot = slots_[index];
     SlotState expected = SlotState::empty;
     if (!slot.state.compare_exchange_strong(expected, SlotState::creating)) return;
-    pthread_attr_t attributes;
-    bool made = pthread_attr_init(&attributes) == 0;
-    if (made) {
-        cpu_set_t core;
-        CPU_ZERO(&core);
-        CPU_SET(slot.core, &core);
-        made = pthread_attr_setstacksize(&attributes, stack_size) == 0 &&
-               pthread_attr_setaffinity_np(&attributes, sizeof core, &core) == 0;
-        slot.created_at = steady_ns();
-        made = made && pthread_create(&slot.thread, &attributes, worker_main, &slot) == 0;
-        pthread_attr_destroy(&attributes);
-    }
+    slot.created_at = steady_ns();
+    const bool made = placement_.create(index, worker_main, &slot);
     slot.state.store(made ? SlotState::created : SlotState::failed);
     slot.state.notify_all();
 }
 
-void* WorkerPool::worker_main(void* slot_pointer) {
+void ThreadPool::worker_main(void* slot_pointer) {
     Slot& slot = *static_cast<Slot*>(slot_pointer);
     slot.pool->serve(slot);
-    return nullptr;
 }
 
-void WorkerPool::serve(Slot& slot) {
+void ThreadPool::serve(Slot& slot) {
     const bool late = steady_ns() - slot.created_at > late_after_ns_;
     // Placed for a prompt start; from now on the scheduler may move it to
     // any allowed core, as it does when it wakes a worker that slept.
-    pthread_setaffinity_np(pthread_self(), sizeof allowed_, &allowed_);
+    placement_.set_free();
     create_next();
     create_next();
     unsigned seen = first_generation_;
@@ -114,7 +86,7 @@ void WorkerPool::serve(Slot& slot) {
     }
 }
 
-unsigned WorkerPool::start(SharedWork& work, unsigned count) {
+unsigned ThreadPool::start(SharedWork& work, unsigned count) {
     const unsigned shares = std::min(count, slot_count_);
     if (shares == 0) return 0;
     work_.store(&work);
@@ -124,14 +96,14 @@ unsigned WorkerPool::start(SharedWork& work, unsigned count) {
     return shares;
 }
 
-void WorkerPool::finish() {
+void ThreadPool::finish() {
     tickets_.store(0);
     for (int spin = 0; active_.load() != 0 && spin < spin_limit; ++spin) pause();
     for (int active = active_.load(); active != 0; active = active_.load()) active_.wait(active);
     work_.store(nullptr);
 }
 
-void WorkerPool::release() {
+void ThreadPool::release() {
     closing_.store(true);
     generation_.fetch_add(1);
     generation_.notify_all();
@@ -139,7 +111,7 @@ void WorkerPool::release() {
 
 // Every worker that was created ends and is joined; a creation still under
 // way is waited for first, and none starts after this.
-void WorkerPool::end_workers() {
+void ThreadPool::end_workers() {
     release();
     next_slot_.store(slot_count_);
     for (unsigned i = 0; i < slot_count_; ++i) {
@@ -150,7 +122,7 @@ void WorkerPool::end_workers() {
             slot.state.wait(SlotState::creating);
             state = slot.state.load();
         }
-        if (state == SlotState::created) pthread_join(slot.thread, nullptr);
+        if (state == SlotState::created) placement_.join(i);
     }
     slots_.reset();
     slot_count_ = 0;
