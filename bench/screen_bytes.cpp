@@ -5,7 +5,7 @@
 #include <string>
 
 #include "calculator/calculator.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "scripted/scripted_host.hpp"
 #include "scripted/scripted_workers.hpp"
 #include "terminal/terminal_renderer.hpp"

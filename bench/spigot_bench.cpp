@@ -13,8 +13,8 @@
 #include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "parallel/thread_pool.hpp"
-#include "posix/core_counts.hpp"
-#include "posix/core_placement.hpp"
+#include "posix/threads/core_counts.hpp"
+#include "posix/threads/core_placement.hpp"
 
 namespace calcola {
 namespace {

@@ -8,7 +8,10 @@
 #                       compute services
 #   calcola_terminal    the terminal's language (screen drawing, key decoding,
 #                       code page 437): pure, over the console's model
-#   calcola_posix       the host on a Linux terminal and POSIX streams
+#   calcola_posix       the host on a Linux terminal and POSIX streams, by
+#                       concern: streams and whole writes, terminfo and the
+#                       locale, the terminal with its signals and waits,
+#                       threads and cores
 #   calcola_scripted    the host that the tests and fuzz targets script
 #   calcola_web         the host in a web page, over the page's script
 #
@@ -27,6 +30,16 @@ function(calcola_layer name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# The rooms of a layer, each a folder of its own inside the layer's folder
+# (the calculator's evaluation, the POSIX host's concerns), built into the
+# layer's library.
+function(calcola_rooms name folder)
+  foreach(room ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CALCOLA_SOURCE_ROOT}/src/${folder}/${room}/*.cpp)
+    target_sources(${name} PRIVATE ${sources})
+  endforeach()
+endfunction()
+
 function(add_calcola_libraries source_root)
   set(CALCOLA_SOURCE_ROOT ${source_root})
   calcola_layer(calcola_console console)
@@ -39,15 +52,15 @@ function(add_calcola_libraries source_root)
     find_package(Threads REQUIRED)
     calcola_layer(calcola_parallel parallel Threads::Threads)
   endif()
-  file(GLOB evaluation_sources CONFIGURE_DEPENDS ${source_root}/src/calculator/evaluation/*.cpp)
   calcola_layer(calcola_calculator calculator calcola_console calcola_parallel)
-  target_sources(calcola_calculator PRIVATE ${evaluation_sources})
+  calcola_rooms(calcola_calculator calculator evaluation)
   calcola_layer(calcola_terminal terminal calcola_console)
   calcola_layer(calcola_web web calcola_terminal calcola_console)
   if(CALCOLA_WEB)
     return()
   endif()
   calcola_layer(calcola_posix posix calcola_terminal calcola_console calcola_parallel Threads::Threads)
+  calcola_rooms(calcola_posix posix streams terminfo terminal threads)
   calcola_layer(calcola_scripted scripted calcola_console calcola_parallel Threads::Threads)
   # The terminfo library, shared as the system keeps it. Without it (or with
   # CALCOLA_TERMINFO off) the keys are the built-in forms only, the sequences

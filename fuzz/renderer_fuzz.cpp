@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "invariant.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "terminal/terminal_capabilities.hpp"
 #include "terminal/terminal_renderer.hpp"
 

@@ -21,8 +21,8 @@
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "calculator/sizing.hpp"
 #include "parallel/thread_pool.hpp"
-#include "posix/core_counts.hpp"
-#include "posix/core_placement.hpp"
+#include "posix/threads/core_counts.hpp"
+#include "posix/threads/core_placement.hpp"
 #include "spigot_reference.hpp"
 
 namespace calcola {

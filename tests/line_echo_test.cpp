@@ -8,7 +8,7 @@
 #include "calculator/calculator.hpp"
 #include "console/runtime.hpp"
 #include "key_script.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "scripted/scripted_host.hpp"
 #include "scripted/scripted_workers.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "calculator/calculator.hpp"
-#include "posix/posix_compute.hpp"
+#include "posix/threads/posix_compute.hpp"
 
 namespace calcola {
 namespace {

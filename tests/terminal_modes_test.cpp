@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "terminal/terminal_renderer.hpp"
 #include "terminal_entries.hpp"
 

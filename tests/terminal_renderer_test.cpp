@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "terminal_entries.hpp"
 
 namespace calcola {

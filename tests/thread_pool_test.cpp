@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "posix/core_counts.hpp"
-#include "posix/core_placement.hpp"
+#include "posix/threads/core_counts.hpp"
+#include "posix/threads/core_placement.hpp"
 
 namespace calcola {
 namespace {

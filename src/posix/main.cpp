@@ -8,11 +8,11 @@
 
 #include "calculator/calculator.hpp"
 #include "calculator/command_line.hpp"
-#include "posix/descriptor_writes.hpp"
-#include "posix/posix_compute.hpp"
 #include "posix/posix_host.hpp"
-#include "posix/program_stack.hpp"
-#include "posix/terminal_session.hpp"
+#include "posix/streams/descriptor_writes.hpp"
+#include "posix/terminal/terminal_session.hpp"
+#include "posix/threads/posix_compute.hpp"
+#include "posix/threads/program_stack.hpp"
 
 namespace {
 

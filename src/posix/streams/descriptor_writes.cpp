@@ -1,4 +1,4 @@
-#include "posix/descriptor_writes.hpp"
+#include "posix/streams/descriptor_writes.hpp"
 
 #include <poll.h>
 #include <unistd.h>

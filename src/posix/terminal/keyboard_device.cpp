@@ -1,4 +1,4 @@
-#include "posix/keyboard_device.hpp"
+#include "posix/terminal/keyboard_device.hpp"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "posix/input_wait.hpp"
+#include "posix/terminal/input_wait.hpp"
 
 namespace calcola {
 namespace {

@@ -1,4 +1,4 @@
-#include "posix/system_clock.hpp"
+#include "posix/streams/system_clock.hpp"
 
 #include <algorithm>
 #include <cerrno>

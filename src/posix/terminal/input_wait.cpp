@@ -1,8 +1,8 @@
-#include "posix/input_wait.hpp"
+#include "posix/terminal/input_wait.hpp"
 
 #include <poll.h>
 
-#include "posix/signal_handling.hpp"
+#include "posix/terminal/signal_handling.hpp"
 
 namespace calcola {
 

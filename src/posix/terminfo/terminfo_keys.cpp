@@ -1,8 +1,8 @@
-#include "posix/terminfo_keys.hpp"
+#include "posix/terminfo/terminfo_keys.hpp"
 
 #include <cstdint>
 
-#include "posix/terminfo_entry.hpp"
+#include "posix/terminfo/terminfo_entry.hpp"
 
 namespace calcola {
 

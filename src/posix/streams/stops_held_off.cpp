@@ -1,4 +1,4 @@
-#include "posix/stops_held_off.hpp"
+#include "posix/streams/stops_held_off.hpp"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "posix/terminfo_entry.hpp"
+#include "posix/terminfo/terminfo_entry.hpp"
 
 #if defined(CALCOLA_HAVE_TERMINFO)
 #include <term.h>  // last: it defines macros with common names

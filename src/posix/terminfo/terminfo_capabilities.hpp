@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posix/terminfo_entry.hpp"
+#include "posix/terminfo/terminfo_entry.hpp"
 #include "terminal/terminal_capabilities.hpp"
 
 namespace calcola {

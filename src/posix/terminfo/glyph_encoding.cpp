@@ -1,4 +1,4 @@
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -1,4 +1,4 @@
-#include "posix/program_stack.hpp"
+#include "posix/threads/program_stack.hpp"
 
 #include <pthread.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "posix/standard_streams.hpp"
+#include "posix/streams/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

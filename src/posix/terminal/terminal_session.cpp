@@ -1,4 +1,4 @@
-#include "posix/terminal_session.hpp"
+#include "posix/terminal/terminal_session.hpp"
 
 #include <termios.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "posix/descriptor_writes.hpp"
-#include "posix/stops_held_off.hpp"
+#include "posix/streams/descriptor_writes.hpp"
+#include "posix/streams/stops_held_off.hpp"
 
 namespace calcola {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "posix/terminfo_entry.hpp"
+#include "posix/terminfo/terminfo_entry.hpp"
 #include "terminal/key_sequences.hpp"
 
 namespace calcola {

@@ -1,10 +1,10 @@
-#include "posix/output_channel.hpp"
+#include "posix/streams/output_channel.hpp"
 
 #include <cstring>
 #include <optional>
 
-#include "posix/descriptor_writes.hpp"
-#include "posix/stops_held_off.hpp"
+#include "posix/streams/descriptor_writes.hpp"
+#include "posix/streams/stops_held_off.hpp"
 
 namespace calcola {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "parallel/thread_placement.hpp"
-#include "posix/core_counts.hpp"
+#include "posix/threads/core_counts.hpp"
 
 namespace calcola {
 

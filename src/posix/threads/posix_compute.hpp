@@ -2,8 +2,8 @@
 
 #include "parallel/compute_services.hpp"
 #include "parallel/thread_pool.hpp"
-#include "posix/core_counts.hpp"
-#include "posix/core_placement.hpp"
+#include "posix/threads/core_counts.hpp"
+#include "posix/threads/core_placement.hpp"
 
 namespace calcola {
 

@@ -1,4 +1,4 @@
-#include "posix/signal_handling.hpp"
+#include "posix/terminal/signal_handling.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -9,7 +9,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "posix/terminal_session.hpp"
+#include "posix/terminal/terminal_session.hpp"
 
 namespace calcola {
 namespace {

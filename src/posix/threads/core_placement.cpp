@@ -1,4 +1,4 @@
-#include "posix/core_placement.hpp"
+#include "posix/threads/core_placement.hpp"
 
 #include <vector>
 

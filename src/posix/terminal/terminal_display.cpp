@@ -1,0 +1,54 @@
+#include "posix/terminal/terminal_display.hpp"
+
+#include <utility>
+
+namespace calcola {
+
+TerminalDisplay::TerminalDisplay(TerminalRenderer screen) : shown_(std::move(screen)) {}
+
+TerminalDisplay::TerminalDisplay(std::optional<LineEcho> echo, std::optional<GlyphTable> line_glyphs)
+    : line_glyphs_(std::move(line_glyphs)) {
+    if (echo) shown_ = std::move(*echo);
+}
+
+std::size_t TerminalDisplay::largest_output() const {
+    if (const auto* renderer = std::get_if<TerminalRenderer>(&shown_)) return renderer->largest_output();
+    if (const auto* echo = std::get_if<LineEcho>(&shown_)) return echo->largest_output();
+    return 0;
+}
+
+void TerminalDisplay::start(std::string& out) {
+    if (auto* renderer = std::get_if<TerminalRenderer>(&shown_)) renderer->start(out);
+    if (auto* echo = std::get_if<LineEcho>(&shown_)) echo->start(out);
+}
+
+// An echo on its line does not mind the size.
+void TerminalDisplay::set_terminal_size(int columns, int rows) {
+    if (auto* renderer = std::get_if<TerminalRenderer>(&shown_)) renderer->set_terminal_size(columns, rows);
+}
+
+void TerminalDisplay::render(const Screen& screen, std::string& out) {
+    if (auto* renderer = std::get_if<TerminalRenderer>(&shown_)) renderer->render(screen, out);
+    if (auto* echo = std::get_if<LineEcho>(&shown_)) echo->render(screen, out);
+}
+
+bool TerminalDisplay::would_lose_rows(const Screen& screen) const {
+    const auto* renderer = std::get_if<TerminalRenderer>(&shown_);
+    return renderer != nullptr && renderer->would_lose_rows(screen);
+}
+
+void TerminalDisplay::append_erase(std::string& out) {
+    if (auto* echo = std::get_if<LineEcho>(&shown_)) echo->append_erase(out);
+}
+
+void TerminalDisplay::append_restore(const Screen& last, std::string& out) const {
+    if (const auto* renderer = std::get_if<TerminalRenderer>(&shown_)) renderer->append_restore(last, out);
+    if (const auto* echo = std::get_if<LineEcho>(&shown_)) echo->append_restore(out);
+}
+
+void TerminalDisplay::append_emergency_restore(const Screen& last, std::string& out) const {
+    if (const auto* renderer = std::get_if<TerminalRenderer>(&shown_)) renderer->append_emergency_restore(last, out);
+    if (const auto* echo = std::get_if<LineEcho>(&shown_)) echo->append_emergency_restore(out);
+}
+
+}  // namespace calcola
