@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calculator/calculator.hpp"
+#include "posix/terminal/terminal_display.hpp"
 #include "posix/terminfo/glyph_encoding.hpp"
 #include "scripted/scripted_host.hpp"
 #include "scripted/scripted_workers.hpp"
@@ -35,7 +36,8 @@ class RenderingHost : public ScriptedHost {
         renderer_.render(screen, bytes_);
         terminal_bytes += bytes_.size();
     }
-    TerminalRenderer renderer_{utf8_glyph_table(), TerminalModes(plain_capabilities("xterm-256color"), true)};
+    TerminalRenderer renderer_{utf8_glyph_table(), TerminalModes(plain_capabilities("xterm-256color"), true),
+                               narrow_terminal_notice()};
     std::string bytes_;
 };
 

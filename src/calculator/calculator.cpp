@@ -12,6 +12,7 @@
 #include "console/entries.hpp"
 #include "console/host.hpp"
 #include "console/runtime.hpp"
+#include "console/texts.hpp"
 
 namespace calcola {
 namespace {
@@ -20,40 +21,25 @@ using enum LineEnd;
 
 constexpr double seconds_per_day = 86400;
 
-constexpr std::string_view title = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
-constexpr std::string_view decimals_prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
-constexpr std::string_view too_large = " valore troppo grande:il valore deve essere < 50000.";
 static_assert(fixed::request_limit == 50000, "the refusal names the limit");
-constexpr std::string_view retype = "  RIDIGITA ";
-constexpr std::string_view offer_paged =
-    " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123";
-constexpr std::string_view offer_scroll = " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio";
-constexpr std::string_view please_wait = "ATTENDERE, PREGO";
-constexpr std::string_view header_start = "VALORE DEL NUMERO e con almeno";
-constexpr std::string_view header_end = "CIFRE DECIMALI ESATTE DOPO LA VIRGOLA:";
-constexpr std::string_view count_label = "N\xF8 DI DECIMALI ESATTI DI e:";  // 0xF8: the degree sign
-constexpr std::string_view time_label = "TEMPO DI CALCOLO:";
-constexpr std::string_view seconds_unit = "sec.";
-constexpr std::string_view exit_prompt = " SE VUOI USCIRE PREMI IL TASTO Invio ";
-constexpr std::string_view rule = "----------------------------------------------------------------------";
 
 // Asks for N until it is below the limit; the refusal stays on screen.
 double ask_decimals(Runtime& runtime) {
     Console& console = runtime.console;
     for (;;) {
-        const double requested = input_number(runtime, decimals_prompt, call_site::ask_decimals);
+        const double requested = input_number(runtime, text::decimals_prompt, call_site::ask_decimals);
         if (compare_numbers(requested, fixed::request_limit) == Comparison::less) return requested;
-        console.print_text(too_large, continue_line);
-        console.print_text(retype, end_line);
+        console.print_text(text::too_large, continue_line);
+        console.print_text(text::retype, end_line);
     }
 }
 
 std::string ask_display_mode(Runtime& runtime) {
     Console& console = runtime.console;
-    console.print_text(offer_paged, end_line);
-    console.print_text(offer_scroll, end_line);
-    std::string answer = input_text(runtime, " ", call_site::ask_display_mode);
-    console.print_text(please_wait, end_line);
+    console.print_text(text::offer_paged, end_line);
+    console.print_text(text::offer_scroll, end_line);
+    std::string answer = input_text(runtime, text::display_prompt, call_site::ask_display_mode);
+    console.print_text(text::please_wait, end_line);
     return answer;
 }
 
@@ -94,7 +80,7 @@ void run_calculator(Runtime& runtime, ComputeServices& compute) {
     Console& console = runtime.console;
     console.clear_screen();
     console.print_text("", end_line);
-    console.print_text(title, end_line);
+    console.print_text(text::title, end_line);
     console.print_text("", end_line);
     const double requested = ask_decimals(runtime);
     // The sizes are known as soon as the request is: for a large one the
@@ -120,9 +106,9 @@ void run_calculator(Runtime& runtime, ComputeServices& compute) {
     EvaluationTail evaluation = evaluation_request.evaluate(digits.elements(), compute);
 
     console.print_text("", end_line);
-    console.print_text(header_start, continue_line);
+    console.print_text(text::header_start, continue_line);
     console.print_number(requested, continue_line);
-    console.print_text(header_end, end_line);
+    console.print_text(text::header_end, end_line);
     console.print_text("", end_line);
     display_digits(runtime, digits, static_cast<int>(groups), display_mode, &evaluation);
     evaluation.finish();
@@ -131,7 +117,7 @@ void run_calculator(Runtime& runtime, ComputeServices& compute) {
     const double exact_decimals = count.product(count.difference(groups, 2), fixed::group_width);
     console.print_text("", end_line);
     console.print_text("", end_line);
-    console.print_text(count_label, continue_line);
+    console.print_text(text::count_label, continue_line);
     console.print_number(exact_decimals, end_line);
 
     const CheckedMath elapsed(runtime.termination, call_site::elapsed_time);
@@ -139,12 +125,12 @@ void run_calculator(Runtime& runtime, ComputeServices& compute) {
     // The clock falls back to 0 at midnight; the run cannot last a day.
     if (elapsed_seconds < 0) elapsed_seconds = elapsed.sum(elapsed_seconds, seconds_per_day);
     console.print_text("", end_line);
-    console.print_text(time_label, continue_line);
+    console.print_text(text::time_label, continue_line);
     console.print_number(elapsed_seconds, continue_line);
-    console.print_text(seconds_unit, end_line);
-    console.print_text(rule, end_line);
+    console.print_text(text::seconds_unit, end_line);
+    console.print_text(text::rule, end_line);
     console.print_text("", end_line);
-    console.print_text(exit_prompt, end_line);
+    console.print_text(text::exit_prompt, end_line);
     wait_for_key(runtime);
     runtime.termination.end_program();
 }

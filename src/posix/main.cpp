@@ -8,6 +8,7 @@
 
 #include "calculator/calculator.hpp"
 #include "calculator/command_line.hpp"
+#include "console/texts.hpp"
 #include "posix/posix_host.hpp"
 #include "posix/streams/descriptor_writes.hpp"
 #include "posix/terminal/terminal_session.hpp"
@@ -22,7 +23,7 @@ int print_and_exit(const calcola::CommandOutcome& outcome) {
     std::FILE* stream = outcome.action == calcola::CommandAction::print_and_exit ? stdout : stderr;
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stream);
     if (std::fflush(stream) != 0 && stream == stdout) {
-        std::fputs("calcola: write error on standard output\n", stderr);
+        std::fwrite(calcola::text::write_error.data(), 1, calcola::text::write_error.size(), stderr);
         return 1;
     }
     return outcome.exit_status;
@@ -35,7 +36,7 @@ int print_and_exit(const calcola::CommandOutcome& outcome) {
 // report is written without taking memory.
 [[noreturn]] void end_for_lack_of_memory_at_start() {
     calcola::give_terminal_back_now();
-    constexpr std::string_view report = "\r\nOut of memory\r\n";
+    constexpr std::string_view report = calcola::text::start_out_of_memory;
     calcola::write_all(STDOUT_FILENO, report.data(), report.size());
     ::_exit(0);
 }

@@ -103,8 +103,8 @@ int PosixHost::open_terminal_output(bool output_on_terminal) {
 // sends at once is taken now.
 void PosixHost::make_display(const TerminalCapabilities& capabilities, bool output_on_terminal, bool screen_drawn) {
     if (screen_drawn) {
-        display_ =
-            TerminalDisplay(TerminalRenderer(glyph_table_for_locale(), TerminalModes(capabilities, input_console_)));
+        display_ = TerminalDisplay(TerminalRenderer(
+            glyph_table_for_locale(), TerminalModes(capabilities, input_console_), narrow_terminal_notice()));
     } else {
         std::optional<GlyphTable> line_glyphs;
         if (output_on_terminal) line_glyphs = glyph_table_for_locale();

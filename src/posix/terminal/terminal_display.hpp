@@ -6,11 +6,18 @@
 #include <variant>
 
 #include "console/screen.hpp"
+#include "console/texts.hpp"
 #include "terminal/glyph_table.hpp"
 #include "terminal/line_echo.hpp"
+#include "terminal/narrow_notice.hpp"
 #include "terminal/terminal_renderer.hpp"
 
 namespace calcola {
+
+// The notice of a terminal too narrow for the screen, in the program's words.
+inline NarrowNotice narrow_terminal_notice() {
+    return {text::narrow_terminal, text::narrow_terminal_shortest, text::narrow_terminal_sign};
+}
 
 // What the POSIX host shows the run on at a terminal, chosen once as the
 // terminal is taken and kept whole until the end: the screen model drawn (a
