@@ -34,7 +34,10 @@ double ask_decimals(Runtime& runtime) {
     }
 }
 
-std::string ask_display_mode(Runtime& runtime) {
+// Above the threshold the paged display is offered; below it the digits
+// scroll, as an empty answer has them.
+std::string ask_display_mode(Runtime& runtime, double requested) {
+    if (compare_numbers(requested, fixed::offer_threshold) != Comparison::greater) return {};
     Console& console = runtime.console;
     console.print_text(text::offer_paged, end_line);
     console.print_text(text::offer_scroll, end_line);
@@ -74,37 +77,28 @@ DoubleArray create_digit_array(Runtime& runtime, PreparedDigitArray& prepared) {
     return std::move(prepared.creation.array);
 }
 
-}  // namespace
-
-void run_calculator(Runtime& runtime, ComputeServices& compute) {
-    Console& console = runtime.console;
+void show_title(Console& console) {
     console.clear_screen();
     console.print_text("", end_line);
     console.print_text(text::title, end_line);
     console.print_text("", end_line);
-    const double requested = ask_decimals(runtime);
-    // The sizes are known as soon as the request is: for a large one the
-    // evaluation's workers come up while the rest of the dialogue runs.
-    EvaluationRequest evaluation_request(requested);
-    const double groups = evaluation_request.groups();
-    PreparedDigitArray prepared_digits = prepare_digit_array(runtime.host, groups);
-    evaluation_request.prepare(compute);
-    std::string display_mode;
-    if (compare_numbers(requested, fixed::offer_threshold) == Comparison::greater) {
-        display_mode = ask_display_mode(runtime);
-    }
+}
+
+// Everything so far is on the terminal before the long computation; the
+// time is measured from here. Returns the clock's reading.
+double start_computation(Runtime& runtime) {
+    Console& console = runtime.console;
     console.print_text("", end_line);
     console.print_text("", end_line);
-    // Everything so far is on the terminal before the long computation.
     console.present();
-    const double start_reading = clock_seconds(runtime.host);
+    return clock_seconds(runtime.host);
+}
 
-    DoubleArray digits = create_digit_array(runtime, prepared_digits);
-    set_integer_part(runtime, digits);
-    // With threads the last stages may still run: the display shows each
-    // group once it is final.
-    EvaluationTail evaluation = evaluation_request.evaluate(digits.elements(), compute);
-
+// The header, then each group as the evaluation makes it final; every
+// element is final once the display is done.
+void show_digits(Runtime& runtime, double requested, DoubleArray& digits, double groups,
+                 const std::string& display_mode, EvaluationTail& evaluation) {
+    Console& console = runtime.console;
     console.print_text("", end_line);
     console.print_text(text::header_start, continue_line);
     console.print_number(requested, continue_line);
@@ -112,14 +106,20 @@ void run_calculator(Runtime& runtime, ComputeServices& compute) {
     console.print_text("", end_line);
     display_digits(runtime, digits, static_cast<int>(groups), display_mode, &evaluation);
     evaluation.finish();
+}
 
+void show_exact_decimals(Runtime& runtime, double groups) {
+    Console& console = runtime.console;
     const CheckedMath count(runtime.termination, call_site::exact_decimal_count);
     const double exact_decimals = count.product(count.difference(groups, 2), fixed::group_width);
     console.print_text("", end_line);
     console.print_text("", end_line);
     console.print_text(text::count_label, continue_line);
     console.print_number(exact_decimals, end_line);
+}
 
+void show_elapsed_time(Runtime& runtime, double start_reading) {
+    Console& console = runtime.console;
     const CheckedMath elapsed(runtime.termination, call_site::elapsed_time);
     double elapsed_seconds = elapsed.difference(clock_seconds(runtime.host), start_reading);
     // The clock falls back to 0 at midnight; the run cannot last a day.
@@ -129,10 +129,37 @@ void run_calculator(Runtime& runtime, ComputeServices& compute) {
     console.print_number(elapsed_seconds, continue_line);
     console.print_text(text::seconds_unit, end_line);
     console.print_text(text::rule, end_line);
-    console.print_text("", end_line);
-    console.print_text(text::exit_prompt, end_line);
+}
+
+[[noreturn]] void wait_to_exit(Runtime& runtime) {
+    runtime.console.print_text("", end_line);
+    runtime.console.print_text(text::exit_prompt, end_line);
     wait_for_key(runtime);
     runtime.termination.end_program();
+}
+
+}  // namespace
+
+void run_calculator(Runtime& runtime, ComputeServices& compute) {
+    show_title(runtime.console);
+    const double requested = ask_decimals(runtime);
+    // The sizes are known as soon as the request is: for a large one the
+    // evaluation's workers come up while the rest of the dialogue runs.
+    EvaluationRequest evaluation_request(requested);
+    PreparedDigitArray prepared_digits = prepare_digit_array(runtime.host, evaluation_request.groups());
+    evaluation_request.prepare(compute);
+    const std::string display_mode = ask_display_mode(runtime, requested);
+    const double start_reading = start_computation(runtime);
+
+    DoubleArray digits = create_digit_array(runtime, prepared_digits);
+    set_integer_part(runtime, digits);
+    // With threads the last stages may still run: the display shows each
+    // group once it is final.
+    EvaluationTail evaluation = evaluation_request.evaluate(digits.elements(), compute);
+    show_digits(runtime, requested, digits, evaluation_request.groups(), display_mode, evaluation);
+    show_exact_decimals(runtime, evaluation_request.groups());
+    show_elapsed_time(runtime, start_reading);
+    wait_to_exit(runtime);
 }
 
 int run_program(Host& host, ComputeServices& compute) {
