@@ -13,6 +13,7 @@
 
 #include "posix/threads/core_counts.hpp"
 #include "posix/threads/core_placement.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace calcola {
 namespace {
@@ -152,6 +153,30 @@ TEST(ThreadPool, NoWorkersMadeReadyNoSharesHandedOut) {
     EXPECT_EQ(pool.start(work, 4), 0u);
     pool.finish();
     EXPECT_TRUE(work.shares().empty());
+}
+
+// Over the tests' plain threads the pool shares the work out the same way on
+// any machine: every worker asked for up to the limit, each share on a
+// thread of its own, and more workers made ready when more are asked for.
+TEST(ScriptedWorkers, AsManyWorkersAsAskedForUpToTheLimit) {
+    ScriptedWorkers workers(3);
+    for (const auto& [asked, expected] : {std::pair{1u, 1u}, {2u, 2u}, {5u, 3u}, {2u, 2u}}) {
+        workers.get_ready(asked);
+        RecordedWork work;
+        work.hold_ = true;
+        ASSERT_EQ(workers.start(work, asked), expected) << asked << " asked for";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (work.shares().size() < expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        work.hold_ = false;
+        workers.finish();
+        EXPECT_EQ(work.shares().size(), expected) << asked << " asked for: no worker counts as late";
+        EXPECT_EQ(work.thread_count(), expected) << asked << " asked for";
+    }
+    workers.release();
+    EXPECT_EQ(workers.releases(), 1);
+    EXPECT_EQ(workers.shares_started(), 1u + 2u + 3u + 2u);
 }
 
 }  // namespace

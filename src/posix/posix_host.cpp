@@ -61,7 +61,7 @@ void PosixHost::take_terminal() {
     const bool screen_drawn = output_on_terminal && capabilities.addresses_cursor;
     if (output_on_terminal && !screen_drawn) output_console_ = false;  // the run time writes a stream of lines
     if (!input_console_ && !screen_drawn) {  // plain lines out, nothing read from the terminal
-        display_ = TerminalDisplay(std::nullopt, glyph_table_for_locale());
+        display_.write_plain_lines(glyph_table_for_locale());
         return;
     }
     if (input_console_) open_keyboard(entry);
@@ -103,14 +103,13 @@ int PosixHost::open_terminal_output(bool output_on_terminal) {
 // sends at once is taken now.
 void PosixHost::make_display(const TerminalCapabilities& capabilities, bool output_on_terminal, bool screen_drawn) {
     if (screen_drawn) {
-        display_ = TerminalDisplay(TerminalRenderer(
-            glyph_table_for_locale(), TerminalModes(capabilities, input_console_), narrow_terminal_notice()));
+        display_.draw_screen(glyph_table_for_locale(), TerminalModes(capabilities, input_console_),
+                             narrow_terminal_notice());
     } else {
         std::optional<GlyphTable> line_glyphs;
         if (output_on_terminal) line_glyphs = glyph_table_for_locale();
-        display_ =
-            TerminalDisplay(LineEcho(glyph_table_for_locale(), TerminalModes(capabilities, input_console_, false)),
-                            std::move(line_glyphs));
+        display_.echo_entries(glyph_table_for_locale(), TerminalModes(capabilities, input_console_, false),
+                              std::move(line_glyphs));
     }
     rendered_.reserve(display_.largest_output());
     emergency_.reserve(display_.largest_output());

@@ -4,11 +4,15 @@
 
 namespace calcola {
 
-TerminalDisplay::TerminalDisplay(TerminalRenderer screen) : shown_(std::move(screen)) {}
+void TerminalDisplay::draw_screen(GlyphTable glyphs, TerminalModes modes, NarrowNotice notice) {
+    shown_.emplace<TerminalRenderer>(std::move(glyphs), std::move(modes), notice);
+}
 
-TerminalDisplay::TerminalDisplay(std::optional<LineEcho> echo, std::optional<GlyphTable> line_glyphs)
-    : line_glyphs_(std::move(line_glyphs)) {
-    if (echo) shown_ = std::move(*echo);
+void TerminalDisplay::write_plain_lines(GlyphTable line_glyphs) { line_glyphs_.emplace(std::move(line_glyphs)); }
+
+void TerminalDisplay::echo_entries(GlyphTable glyphs, TerminalModes modes, std::optional<GlyphTable> line_glyphs) {
+    shown_.emplace<LineEcho>(std::move(glyphs), std::move(modes));
+    line_glyphs_ = std::move(line_glyphs);
 }
 
 std::size_t TerminalDisplay::largest_output() const {

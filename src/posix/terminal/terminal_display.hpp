@@ -19,19 +19,24 @@ inline NarrowNotice narrow_terminal_notice() {
     return {text::narrow_terminal, text::narrow_terminal_shortest, text::narrow_terminal_sign};
 }
 
-// What the POSIX host shows the run on at a terminal, chosen once as the
-// terminal is taken and kept whole until the end: the screen model drawn (a
-// terminal that can place its cursor), or plain lines (standard output a
-// terminal that cannot, its bytes written as their glyphs) with the entry
-// being typed echoed on its line where the keyboard is a terminal, or
-// nothing at all. Pure: every call only appends bytes, never more than
+// What the POSIX host shows the run on at a terminal, one object for the
+// host's whole life: nothing until the terminal is taken, when one of the
+// three choices below is made, once. The screen model drawn (a terminal that
+// can place its cursor), or plain lines (standard output a terminal that
+// cannot, its bytes written as their glyphs), or the entry being typed
+// echoed on its line where the keyboard is a terminal and the screen is not
+// drawn, beside the plain lines of an output that is a terminal all the
+// same. Pure: every call only appends bytes, never more than
 // largest_output() at once.
 class TerminalDisplay {
   public:
-    // Nothing shown: no terminal, or plain lines out and no keyboard.
     TerminalDisplay() = default;
-    explicit TerminalDisplay(TerminalRenderer screen);
-    TerminalDisplay(std::optional<LineEcho> echo, std::optional<GlyphTable> line_glyphs);
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+    void draw_screen(GlyphTable glyphs, TerminalModes modes, NarrowNotice notice);
+    void write_plain_lines(GlyphTable line_glyphs);
+    void echo_entries(GlyphTable glyphs, TerminalModes modes, std::optional<GlyphTable> line_glyphs);
 
     // Whether the screen is drawn (it then follows the terminal's size), and
     // whether anything of the screen model is shown (drawn or echoed).
