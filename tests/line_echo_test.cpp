@@ -98,6 +98,7 @@ class EchoHost : public ScriptedHost {
     KeyEvent wait_key() override {
         lines_at_waits.push_back(terminal.line());
         columns_at_waits.push_back(terminal.column());
+        echo_at_waits.push_back(echo_bytes);
         return ScriptedHost::wait_key();
     }
     template <typename Append>
@@ -115,6 +116,7 @@ class EchoHost : public ScriptedHost {
     std::string echo_bytes;
     std::vector<std::string> lines_at_waits;
     std::vector<std::size_t> columns_at_waits;
+    std::vector<std::string> echo_at_waits;
 };
 
 constexpr std::string_view prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ? ";
@@ -171,23 +173,25 @@ TEST(LineEcho, TheEntryShowsOnItsLineAsItIsEdited) {
 TEST(LineEcho, OnTheOutputsLineEachChangeTakesTheFewestBytes) {
     struct Case {
         const char* property;
-        Keys keys;  // then Enter
-        std::string_view echo;
+        Keys keys;
+        std::string_view typed;    // the echo's bytes as the keys are typed
+        std::string_view entered;  // and as Enter ends the entry
     };
     const Case cases[] = {
-        {"typed and entered: each byte once", text("92"), "92"},
-        {"Backspace at the end", text("109") + backspace + text("0"), "109\b \b0"},
-        {"a cell overwritten in the middle", text("abc") + left + left + text("X"), "abc\b\bX" "c"},
-        {"an insertion", text("ac") + left + ins + text("b"), "ac\bbc\b" "c"},
-        {"moved home and typed over", text("abc") + home + text("X"), "abc\b\b\bX" "bc"},
-        {"a deletion in the middle", text("abc") + home + del, "abc\b\b\bbc \b\b\b" "bc"},
-        {"Esc", text("ab") + esc + text("7"), "ab\b\b  \b\b7"},
-        {"a blank after the entry", text("ab") + right, "ab "},
+        {"typed and entered: each byte once", text("92"), "92", ""},
+        {"Backspace at the end", text("109") + backspace + text("0"), "109\b \b0", ""},
+        {"a cell overwritten in the middle", text("abc") + left + left + text("X"), "abc\b\bX", "c"},
+        {"an insertion", text("ac") + left + ins + text("b"), "ac\bbc\b", "c"},
+        {"moved home and typed over", text("abc") + home + text("X"), "abc\b\b\bX", "bc"},
+        {"a deletion in the middle", text("abc") + home + del, "abc\b\b\bbc \b\b\b", "bc"},
+        {"Esc", text("ab") + esc + text("7"), "ab\b\b  \b\b7", ""},
+        {"a blank after the entry", text("ab") + right, "ab ", ""},
     };
     for (const Case& c : cases) {
         EchoHost host;
         edit_entry(host, c.keys);
-        EXPECT_EQ(host.echo_bytes, c.echo) << c.property;
+        EXPECT_EQ(host.echo_at_waits.back(), c.typed) << c.property;
+        EXPECT_EQ(host.echo_bytes, std::string(c.typed) + std::string(c.entered)) << c.property;
         std::string stream = host.output();
         stream = stream.substr(0, stream.find_last_not_of(' ') + 1);
         EXPECT_EQ(host.terminal.line(), stream) << c.property;
