@@ -32,6 +32,7 @@ class PosixHost : public Host {
     bool input_is_console() override { return input_console_; }
     bool output_is_console() override { return output_console_; }
     void write_output(std::string_view bytes) override;
+    void write_entry(std::string_view text) override;
     std::optional<std::uint8_t> read_input_byte() override;
     bool input_ready() override;
     void present(const Screen& screen) override;
@@ -57,7 +58,8 @@ class PosixHost : public Host {
     void draw(const Screen& screen);
     void update_emergency_restore();
     void send_start_sequences();
-    void erase_echo();
+    void end_echo();
+    bool echo_on_output_line() const { return display_.echoes() && terminal_output_ == &standard_output_; }
     void write_as_glyphs(std::string_view bytes, const GlyphTable& glyphs);
     int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
     [[noreturn]] void end_after_hangup();

@@ -45,6 +45,16 @@ void TerminalDisplay::append_erase(std::string& out) {
     if (auto* echo = std::get_if<LineEcho>(&shown_)) echo->append_erase(out);
 }
 
+void TerminalDisplay::append_kept(std::string& out) {
+    if (auto* echo = std::get_if<LineEcho>(&shown_)) echo->append_kept(out);
+}
+
+// Without an echo nothing of the text is shown.
+std::size_t TerminalDisplay::append_entered(std::string_view text, std::string& out) {
+    auto* echo = std::get_if<LineEcho>(&shown_);
+    return echo != nullptr ? echo->append_entered(text, out) : 0;
+}
+
 void TerminalDisplay::append_restore(const Screen& last, std::string& out) const {
     if (const auto* renderer = std::get_if<TerminalRenderer>(&shown_)) renderer->append_restore(last, out);
     if (const auto* echo = std::get_if<LineEcho>(&shown_)) echo->append_restore(out);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "console/screen.hpp"
@@ -54,10 +55,13 @@ class TerminalDisplay {
     // Whether rows of `screen` not yet drawn would leave the terminal's top
     // for good (TerminalRenderer::would_lose_rows).
     bool would_lose_rows(const Screen& screen) const;
-    // Output other than the bell is about to land where the echo stands: the
-    // echo goes first.
+    // Output other than the bell is about to land where the echo stands:
+    // the echo ends, taken off its line (append_erase) or kept there, the
+    // output following it (append_kept, append_entered: LineEcho).
     bool echoes() const { return std::holds_alternative<LineEcho>(shown_); }
     void append_erase(std::string& out);
+    void append_kept(std::string& out);
+    std::size_t append_entered(std::string_view text, std::string& out);
     // Handing the terminal back, by the ending or by a fatal signal or stop,
     // `last` being the screen model last shown.
     void append_restore(const Screen& last, std::string& out) const;
