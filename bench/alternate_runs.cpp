@@ -1,8 +1,10 @@
 // Runs several commands in turn, one run of each after the other, so that
 // the load of a shared machine falls on all of them alike, and prints for
 // each the medians of its wall and CPU time (user + system, all its
-// threads), in milliseconds. Each round starts one command further on, so
-// that no command always runs right after the same other one.
+// threads), in milliseconds. Each round runs the commands in an order of
+// its own (shuffled, the same from one session to the next), so that no
+// command always runs right after the same other one: a run pays for what
+// the one before left behind (a large process's teardown, say).
 //
 // Usage: alternate_runs RUNS COMMAND [-- COMMAND]...
 //   COMMAND  LABEL STDIN CORES [NAME=VALUE]... PROGRAM [ARGS...]
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,10 +131,13 @@ bool parse_commands(int argc, char** argv, int first, std::vector<Command>& comm
 
 // The rounds, three first that fill the page cache and are not counted.
 bool run_rounds(std::vector<Command>& commands, int runs) {
-    const std::size_t count = commands.size();
+    std::vector<std::size_t> order(commands.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 shuffler(27);
     for (int round = -3; round < runs; ++round) {
-        for (std::size_t i = 0; i < count; ++i) {
-            Command& command = commands[(i + static_cast<std::size_t>(round + 3)) % count];
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (const std::size_t i : order) {
+            Command& command = commands[i];
             if (!run_once(command)) {
                 std::fprintf(stderr, "alternate_runs: %s failed\n", command.label.c_str());
                 return false;
