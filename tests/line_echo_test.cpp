@@ -8,8 +8,9 @@
 #include "calculator/calculator.hpp"
 #include "console/runtime.hpp"
 #include "key_script.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "scripted/scripted_host.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace calcola {
 namespace {
@@ -232,7 +233,8 @@ TEST(LineEcho, TheTerminalIsLeftWithTheLinesOfTheStream) {
         for (const Keys& key : {text("1"), text("0"), text("9"), backspace, text("0"), ctrl_t, enter, text("x")}) {
             host.type(key);
         }
-        run_program(host);
+        ScriptedCompute compute;
+        run_program(host, compute);
         LineTerminal stream;
         stream.feed(host.output());
         EXPECT_EQ(host.terminal.text(), stream.text());
@@ -256,7 +258,8 @@ TEST(LineEcho, TheBreakKey) {
         host.type(text("2"));
         host.type(home);
         host.type(ctrl_c);
-        run_program(host);
+        ScriptedCompute compute;
+        run_program(host, compute);
         EXPECT_EQ(host.terminal.line(), std::string(prompt) + std::string(c.line));
     }
 }

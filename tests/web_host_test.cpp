@@ -11,6 +11,7 @@
 
 #include "calculator/calculator.hpp"
 #include "console/clock.hpp"
+#include "parallel/compute_services.hpp"
 #include "web/page_imports.hpp"
 
 namespace calcola {
@@ -147,8 +148,9 @@ TEST_F(WebHostTest, TheTimeOfDayFromTheBrowsersClock) {
 }
 
 TEST_F(WebHostTest, OneCoreAndTheConsoleForBothStreams) {
-    EXPECT_EQ(host.processor_cores().allowed, 1u);
-    EXPECT_EQ(host.processor_cores().idle, 1u);
+    OneLane one_lane;  // the page's compute services
+    EXPECT_EQ(one_lane.processor_cores().allowed, 1u);
+    EXPECT_EQ(one_lane.processor_cores().idle, 1u);
     EXPECT_TRUE(host.input_is_console());
     EXPECT_TRUE(host.output_is_console());
     EXPECT_EQ(host.read_input_byte(), std::nullopt);
@@ -158,7 +160,8 @@ TEST_F(WebHostTest, OneCoreAndTheConsoleForBothStreams) {
 // terminal's, row for row, and the cursor waits after the prompt.
 TEST_F(WebHostTest, TheDialogueOf100ShowsTheTerminalsScreen) {
     fake.presses = {typed("100\r"), typed("x")};
-    EXPECT_EQ(run_program(host), 0);
+    OneLane one_lane;
+    EXPECT_EQ(run_program(host, one_lane), 0);
 
     const FakePage::Shown& last = fake.shown.back();
     std::ifstream file(std::string(CALCOLA_TESTS_DIR) + "/e2e/screens/request_100.txt");

@@ -1,7 +1,6 @@
 #include "terminal/terminal_renderer.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "terminal/capability_expansion.hpp"
@@ -44,81 +43,13 @@ int window_top(const Screen& screen, int rows) {
     return std::min(last - rows + 1, cursor);
 }
 
-// `text` broken at its blanks into lines of at most `columns`, added to
-// `lines`; false when a word is longer than that or the lines are full. The
-// texts have single blanks, so each line is a piece of the text.
-bool add_wrapped(std::string_view text, int columns, NoticeLines& lines) {
-    const auto width = static_cast<std::size_t>(columns);
-    std::size_t line_start = 0;
-    std::size_t line_end = 0;
-    bool line_open = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t space = std::min(text.find(' ', at), text.size());
-        if (space - at > width) return false;
-        if (line_open && space - line_start > width) {
-            if (!lines.add(text.substr(line_start, line_end - line_start))) return false;
-            line_open = false;
-        }
-        if (!line_open) line_start = at;
-        line_open = true;
-        line_end = space;
-        at = space + 1;
-    }
-    return !line_open || lines.add(text.substr(line_start, line_end - line_start));
-}
-
 }  // namespace
 
-bool NoticeLines::add(std::string_view line) {
-    if (count_ == capacity || used_ + line.size() > text_.size()) return false;
-    std::copy(line.begin(), line.end(), text_.begin() + static_cast<long>(used_));
-    starts_[count_] = static_cast<std::uint16_t>(used_);
-    lengths_[count_] = static_cast<std::uint16_t>(line.size());
-    used_ += line.size();
-    ++count_;
-    return true;
-}
-
-// The longest form whose lines, broken at blanks, fit the window; where no
-// form does, the width needed alone broken anywhere, and at the very least a
-// sign.
-NoticeLines too_narrow_notice(int columns, int rows) {
-    columns = std::max(columns, 1);
-    rows = std::max(rows, 1);
-    char size_text[48] = "ora ";
-    char* end = std::to_chars(size_text + 4, size_text + 20, columns).ptr;
-    end = std::copy_n(" x ", 3, end);
-    end = std::to_chars(end, end + 20, rows).ptr;
-    *end++ = '.';
-    const std::string_view size_now(size_text, static_cast<std::size_t>(end - size_text));
-    const std::string_view forms[][3] = {
-        {"Terminale troppo stretto:", "servono 80 colonne,", size_now},
-        {"Terminale troppo stretto:", "servono 80 colonne."},
-        {"Troppo stretto:", "servono 80 colonne."},
-        {"servono 80 colonne."},
-        {"80 colonne"},
-        {"80 col."},
-    };
-    for (const auto& form : forms) {
-        NoticeLines lines;
-        bool whole = true;
-        for (const std::string_view text : form) whole = whole && add_wrapped(text, columns, lines);
-        if (whole && lines.size() <= static_cast<std::size_t>(rows)) return lines;
-    }
-    NoticeLines lines;
-    constexpr std::string_view size_alone = "80col";
-    if (static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) >= size_alone.size()) {
-        for (std::size_t at = 0; at < size_alone.size(); at += static_cast<std::size_t>(columns)) {
-            lines.add(size_alone.substr(at, static_cast<std::size_t>(columns)));
-        }
-        return lines;
-    }
-    lines.add("!");
-    return lines;
-}
-
-TerminalRenderer::TerminalRenderer(GlyphTable glyphs, TerminalModes modes)
-    : glyphs_(std::move(glyphs)), modes_(std::move(modes)), largest_output_(compute_largest_output()) {}
+TerminalRenderer::TerminalRenderer(GlyphTable glyphs, TerminalModes modes, NarrowNotice notice)
+    : glyphs_(std::move(glyphs)),
+      modes_(std::move(modes)),
+      notice_(notice),
+      largest_output_(compute_largest_output()) {}
 
 // Every call appends at most: the modes, a few sequences, a scroll, a row of
 // glyphs for each terminal row and a cursor placement (render), the notice's
@@ -294,7 +225,7 @@ void TerminalRenderer::append_notice(int columns, int rows, std::string& out) {
         .append(modes_.set(TerminalMode::default_attributes))
         .append(modes_.sequence(Capability::clear_screen))
         .append(modes_.set(TerminalMode::cursor_hidden));
-    const NoticeLines lines = too_narrow_notice(columns, rows);
+    const NoticeLines lines = too_narrow_notice(notice_, columns, rows);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         append_cursor_to(static_cast<int>(i) + 1, 1, out);
         out.append(lines[i]);

@@ -11,7 +11,8 @@ namespace calcola {
 // The host in a web page: the screen is drawn by the page's script as text,
 // the keyboard is the page's key presses, kept in a type-ahead buffer, and
 // both standard streams are the console (there are no others). The waits
-// are the page's own (page_imports.hpp); the evaluation runs on one core.
+// are the page's own (page_imports.hpp). The evaluation runs on one core
+// (OneLane, parallel/compute_services.hpp).
 class WebHost : public Host {
   public:
     WebHost();
@@ -34,13 +35,10 @@ class WebHost : public Host {
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
-    ProcessorCores processor_cores() override { return {1, 1}; }
-    WorkerThreads& worker_threads() override { return no_workers_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
     TypeAhead type_ahead_;
-    NoWorkerThreads no_workers_;
     std::string screen_text_;  // the text of one screen, its room taken at the start
 };
 
