@@ -12,4 +12,9 @@ void write_screen_text(const Screen& screen, std::string& text) {
     }
 }
 
+void write_row_text(const std::array<std::uint8_t, screen_width>& cells, std::string& text) {
+    text.clear();
+    for (const std::uint8_t byte : cells) text += cp437_glyph_utf8(byte);
+}
+
 }  // namespace calcola

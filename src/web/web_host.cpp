@@ -10,9 +10,27 @@ constexpr int idle_milliseconds = 100;
 constexpr char bell = 7;
 constexpr int hundredths_per_second = 100;
 
+// The first cell of the entry being edited, column 0 when there is none. An
+// entry begun on a full row starts on the next one, where the wrap takes
+// its first byte.
+struct EntryCell {
+    int row = 0;
+    int column = 0;
+};
+
+EntryCell entry_cell(const Screen& screen) {
+    const std::optional<EntryPlace> entry = screen.entry_start();
+    if (!entry) return {};
+    if (entry->column_counter == row_full) return {entry->row + 1, 1};
+    return {entry->row, entry->column_counter};
+}
+
 }  // namespace
 
-WebHost::WebHost() { screen_text_.reserve(screen_text_capacity); }
+WebHost::WebHost() {
+    screen_text_.reserve(screen_text_capacity);
+    row_text_.reserve(row_text_capacity);
+}
 
 bool WebHost::press(const BrowserKey& key) {
     const std::optional<KeyEvent> event = key_event_for(key);
@@ -34,9 +52,18 @@ void WebHost::write_output(std::string_view bytes) {
 }
 
 void WebHost::present(const Screen& screen) {
+    keep_scrolled_rows(screen);
     write_screen_text(screen, screen_text_);
+    const EntryCell entry = entry_cell(screen);
     calcola_page_show_screen(screen_text_.data(), screen_text_.size(), screen.cursor_row(), screen.cursor_column(),
-                             static_cast<int>(screen.cursor_shape()));
+                             static_cast<int>(screen.cursor_shape()), entry.row, entry.column);
+}
+
+void WebHost::keep_scrolled_rows(const Screen& screen) {
+    scrolled_rows_.look(screen, [this](const std::array<std::uint8_t, screen_width>& cells) {
+        write_row_text(cells, row_text_);
+        calcola_page_keep_row(row_text_.data(), row_text_.size());
+    });
 }
 
 KeyEvent WebHost::wait_key() {
