@@ -34,6 +34,7 @@ struct FakePage {
     WebHost* host = nullptr;
     std::vector<Shown> shown;
     std::vector<std::string> kept;  // the rows that left the screen's top, in order
+    int keep_calls = 0;
     std::vector<int> key_waits;
     std::vector<int> sleeps;
     std::deque<std::vector<Press>> presses;  // one burst per wait
@@ -58,7 +59,11 @@ void calcola_page_show_screen(const char* text, std::size_t length, int row, int
                               int entry_column) {
     calcola::page->shown.push_back({std::string(text, length), row, column, shape, entry_row, entry_column});
 }
-void calcola_page_keep_row(const char* text, std::size_t length) { calcola::page->kept.emplace_back(text, length); }
+void calcola_page_keep_rows(const char* text, std::size_t length) {
+    std::istringstream rows(std::string(text, length));
+    for (std::string row; std::getline(rows, row);) calcola::page->kept.push_back(row);
+    ++calcola::page->keep_calls;
+}
 void calcola_page_wait_for_key(int milliseconds) {
     calcola::page->key_waits.push_back(milliseconds);
     calcola::page->wait();
@@ -214,6 +219,7 @@ TEST_F(WebHostTest, EveryRowThatScrollsOffReachesThePageOnceAndInOrder) {
     fake.presses = {typed("49999\r"), typed("\r"), typed("x")};
     EXPECT_EQ(run_program(host), 0);
     EXPECT_GT(fake.kept.size(), 700u);
+    EXPECT_LT(fake.keep_calls, 20) << "the rows sent a few screens at a time, not one by one";
     for (const std::string& row : fake.kept) EXPECT_EQ(row.size(), 80u) << "80 glyphs, all one byte here";
 
     const std::vector<std::string> rows = page_rows();

@@ -25,10 +25,10 @@ CALCOLA_PAGE_IMPORT(show_screen)
 void calcola_page_show_screen(const char* text, std::size_t length, int cursor_row, int cursor_column, int cursor_shape,
                               int entry_row, int entry_column);
 
-// A row that has left the top of the text window, its 80 glyphs in UTF-8,
-// for the page's scrollback: the rows come oldest first, each before any
-// screen that shows the rows after it.
-CALCOLA_PAGE_IMPORT(keep_row) void calcola_page_keep_row(const char* text, std::size_t length);
+// Rows that have left the top of the text window, for the page's
+// scrollback: each its 80 glyphs in UTF-8, joined by line feeds. The rows
+// come oldest first, each before any screen that shows the rows after it.
+CALCOLA_PAGE_IMPORT(keep_rows) void calcola_page_keep_rows(const char* text, std::size_t length);
 
 // Waits until a key is pressed or `milliseconds` have passed (never, when
 // negative). Returns at once when a key has been pressed since the module

@@ -19,10 +19,10 @@ inline constexpr std::size_t screen_text_capacity = screen_rows * screen_width *
 // this takes no memory.
 void write_screen_text(const Screen& screen, std::string& text);
 
-// The most bytes write_row_text can write.
+// The most bytes one row's text can take.
 inline constexpr std::size_t row_text_capacity = screen_width * 3;
 
-// One row as text, its 80 cells' glyphs: `text` is replaced.
-void write_row_text(const std::array<std::uint8_t, screen_width>& cells, std::string& text);
+// Appends one row's text, its 80 cells' glyphs, to `text`.
+void append_row_text(const std::array<std::uint8_t, screen_width>& cells, std::string& text);
 
 }  // namespace calcola

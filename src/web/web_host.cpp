@@ -9,6 +9,7 @@ namespace {
 constexpr int idle_milliseconds = 100;
 constexpr char bell = 7;
 constexpr int hundredths_per_second = 100;
+constexpr int kept_rows_room = 4 * window_rows;
 
 // The first cell of the entry being edited, column 0 when there is none. An
 // entry begun on a full row starts on the next one, where the wrap takes
@@ -29,7 +30,7 @@ EntryCell entry_cell(const Screen& screen) {
 
 WebHost::WebHost() {
     screen_text_.reserve(screen_text_capacity);
-    row_text_.reserve(row_text_capacity);
+    kept_rows_.reserve(kept_rows_room * (row_text_capacity + 1));
 }
 
 bool WebHost::press(const BrowserKey& key) {
@@ -53,6 +54,7 @@ void WebHost::write_output(std::string_view bytes) {
 
 void WebHost::present(const Screen& screen) {
     keep_scrolled_rows(screen);
+    send_kept_rows();
     write_screen_text(screen, screen_text_);
     const EntryCell entry = entry_cell(screen);
     calcola_page_show_screen(screen_text_.data(), screen_text_.size(), screen.cursor_row(), screen.cursor_column(),
@@ -61,9 +63,18 @@ void WebHost::present(const Screen& screen) {
 
 void WebHost::keep_scrolled_rows(const Screen& screen) {
     scrolled_rows_.look(screen, [this](const std::array<std::uint8_t, screen_width>& cells) {
-        write_row_text(cells, row_text_);
-        calcola_page_keep_row(row_text_.data(), row_text_.size());
+        if (kept_count_ == kept_rows_room) send_kept_rows();
+        if (kept_count_ > 0) kept_rows_ += '\n';
+        append_row_text(cells, kept_rows_);
+        ++kept_count_;
     });
+}
+
+void WebHost::send_kept_rows() {
+    if (kept_count_ == 0) return;
+    calcola_page_keep_rows(kept_rows_.data(), kept_rows_.size());
+    kept_rows_.clear();
+    kept_count_ = 0;
 }
 
 KeyEvent WebHost::wait_key() {
@@ -93,6 +104,9 @@ void WebHost::pause(int milliseconds) { calcola_page_sleep(milliseconds); }
 
 CStorage<double> WebHost::allocate_doubles(std::size_t count) { return allocate_zeroed<double>(count); }
 
-void WebHost::end(int exit_status) { calcola_page_end_program(exit_status); }
+void WebHost::end(int exit_status) {
+    send_kept_rows();
+    calcola_page_end_program(exit_status);
+}
 
 }  // namespace calcola

@@ -44,10 +44,14 @@ class WebHost : public Host {
 
   private:
     void keep_scrolled_rows(const Screen& screen);
+    void send_kept_rows();
 
     TypeAhead type_ahead_;
     ScrolledRows scrolled_rows_;
-    std::string row_text_;  // one row that left the screen, its room taken at the start
+    // The rows that have left the screen and not yet gone to the page, a
+    // few screens' worth at a time: their room is taken at the start.
+    std::string kept_rows_;
+    int kept_count_ = 0;
     NoWorkerThreads no_workers_;
     std::string screen_text_;  // the text of one screen, its room taken at the start
 };

@@ -96,14 +96,17 @@ class Phone(PageTest):
             self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True,
                 "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
-            self.wait_for(lambda: self.script("return window.innerWidth") == 844, "the phone turned")
+            # The page fits itself at the resize event, which follows the turn.
+            self.wait_for(lambda: self.script(
+                "return innerWidth === 844 && document.getElementById('screen').getBoundingClientRect().bottom"
+                " <= innerHeight"), "the phone turned and the grid fitted")
             left, top, right, bottom, width, height, scrolls = self.script(
                 "const r = document.getElementById('screen').getBoundingClientRect();"
                 "const t = document.getElementById('terminal');"
                 "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
                 " t.scrollWidth > t.clientWidth || document.documentElement.scrollHeight > innerHeight];")
             self.assertGreaterEqual(min(left, top), 0)
-            self.assertLessEqual((right, bottom), (width, height))
+            self.assertLessEqual(right, width)
             self.assertLessEqual(bottom, height, "all 25 rows in sight")
             self.assertFalse(scrolls, "nothing to scroll")
         finally:

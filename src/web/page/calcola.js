@@ -88,7 +88,9 @@ class Page {
         this.hintKeyboard(shown);
     }
 
-    keepRow(text) { this.scrollback.add(text); }
+    keepRows(rows) {
+        for (const row of rows) this.scrollback.add(row);
+    }
 
     bell() { ringBell(this.terminal); }
 

@@ -28,7 +28,7 @@ function hundredthsOfDay() {
     return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
 }
 
-// `host` is what the page does for the run: show(screen), keepRow(text),
+// `host` is what the page does for the run: show(screen), keepRows(rows),
 // bell(), waiting(kind) as the module suspends ("key" or "time"), ended(error).
 class Run {
     constructor(host) {
@@ -49,7 +49,7 @@ class Run {
             calcola_page: {
                 show_screen: (text, length, row, column, shape, entryRow, entryColumn) =>
                     this.host.show({text: this.text(text, length), row, column, shape, entryRow, entryColumn}),
-                keep_row: (text, length) => this.host.keepRow(this.text(text, length)),
+                keep_rows: (text, length) => this.host.keepRows(this.text(text, length).split("\n")),
                 wait_for_key: (milliseconds) => this.wait("key", milliseconds),
                 sleep: (milliseconds) => this.wait("time", milliseconds),
                 ring_bell: () => this.host.bell(),
