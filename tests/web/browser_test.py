@@ -226,6 +226,29 @@ class Scrollback(PageTest):
                                   r"l'ultimo 8580963\.$")
         self.assertIn(COUNT_ROW + "50001", log)
 
+    def test_the_oldest_rows_go_once_the_bound_is_passed(self):
+        short = PAGE.parent / "tests" / "web" / "calcola_500_rows.html"
+        self.assertTrue(short.exists(), f"{short} is built with the page")
+        self.open(short.as_uri())
+        for run in range(2):
+            self.type("49999", Keys.ENTER)
+            self.wait_for_prompt(OFFER_SCROLL)
+            self.type(Keys.ENTER)
+            self.wait_for_prompt(EXIT_PROMPT)
+            self.type("x")
+            self.wait_for_end()
+            if run == 0:
+                self.browser.find_element("id", "restart").click()
+                self.wait_for_prompt(PROMPT)
+        kept = self.script("return [...document.querySelectorAll('#history pre')].map((p) => p.textContent)"
+                           ".join('\\n').split('\\n').length")
+        self.assertGreaterEqual(kept, 500)
+        self.assertLess(kept, 1000, "the oldest block of 500 dropped")
+        text = self.page_text()
+        self.assertEqual(text.count("NUMERO DI EULERO"), 1, "the first run's title gone, the second's kept")
+        self.assertEqual(decimals_in(text), E_DECIMALS[:50001], "the second run whole")
+        self.assertEqual(self.log().count(COUNT_ROW + "50001"), 2, "both runs read out")
+
     def test_save_and_copy_hold_the_whole_run(self):
         self.open()
         self.type("3000", Keys.ENTER)
