@@ -51,6 +51,50 @@ function onControl(target) {
     return target instanceof Element && target.closest("button, a, input, select") !== null;
 }
 
+// A key press: the page's shortcut, the browser's own (paste, copy of a
+// selection, Shift+Tab out of the screen), or the program's key.
+function keyDown(event, to) {
+    // A key whose text an input method is composing comes by input events.
+    if (event.isComposing || event.key === "Process" || event.key === "Unidentified") return;
+    const action = shortcutOf(event);
+    if (action !== null) {
+        event.preventDefault();
+        to.act(action);
+        return;
+    }
+    if (onControl(event.target) || isPasteKey(event)) return;
+    // Ctrl+C copies what is selected; without a selection it is the key.
+    const copyKey = event.key === "c" || event.key === "C" || event.code === "KeyC";
+    if (event.ctrlKey && !event.altKey && copyKey && textSelected()) return;
+    // Shift+Tab leaves the screen for the page's controls; Tab is the program's.
+    if (event.key === "Tab" && event.shiftKey && !event.ctrlKey && !event.altKey) return;
+    if (to.press(event.key, event.code, modifiersOf(event))) {
+        event.preventDefault();
+        to.typed();
+    }
+}
+
+// What reaches the editable element: keys without a key press of their own
+// (Enter, Backspace), text, and composed text once it is committed.
+function listenForInput(keyboard, type, to) {
+    keyboard.addEventListener("beforeinput", (event) => {
+        // Composition cannot be cancelled: its text is taken when it ends.
+        if (event.isComposing || event.inputType.startsWith("insertComposition") || !event.cancelable) return;
+        event.preventDefault();
+        const key = inputKeys[event.inputType];
+        if (key) {
+            to.press(key, key, 0);
+            to.typed();
+        } else if (textInputs.has(event.inputType)) {
+            type(event.data ?? (event.dataTransfer ? event.dataTransfer.getData("text/plain") : ""));
+        }
+    });
+    keyboard.addEventListener("compositionend", () => takeText(keyboard, type));
+    keyboard.addEventListener("input", (event) => {
+        if (!event.isComposing) takeText(keyboard, type);
+    });
+}
+
 // `to` is what the page does with them: press(key, code, modifiers) (true
 // when the program took the key), act(action) for a shortcut, typed() after
 // every key or text given to the program.
@@ -63,50 +107,13 @@ function listenForTyping(keyboard, to) {
         }
         to.typed();
     };
-
-    document.addEventListener("keydown", (event) => {
-        // A key whose text an input method is composing comes by input events.
-        if (event.isComposing || event.key === "Process" || event.key === "Unidentified") return;
-        const action = shortcutOf(event);
-        if (action !== null) {
-            event.preventDefault();
-            to.act(action);
-            return;
-        }
-        if (onControl(event.target)) return;
-        if (isPasteKey(event)) return;
-        // Ctrl+C copies what is selected; without a selection it is the key.
-        const copyKey = event.key === "c" || event.key === "C" || event.code === "KeyC";
-        if (event.ctrlKey && !event.altKey && copyKey && textSelected()) return;
-        // Shift+Tab leaves the screen for the page's controls; Tab is the program's.
-        if (event.key === "Tab" && event.shiftKey && !event.ctrlKey && !event.altKey) return;
-        if (to.press(event.key, event.code, modifiersOf(event))) {
-            event.preventDefault();
-            to.typed();
-        }
-    });
-
+    document.addEventListener("keydown", (event) => keyDown(event, to));
     document.addEventListener("paste", (event) => {
         if (onControl(event.target)) return;
         event.preventDefault();
         type(event.clipboardData.getData("text/plain"));
     });
-
-    keyboard.addEventListener("beforeinput", (event) => {
-        // Composition cannot be cancelled: its text is taken when it ends.
-        if (event.isComposing || event.inputType.startsWith("insertComposition") || !event.cancelable) return;
-        event.preventDefault();
-        if (inputKeys[event.inputType]) {
-            to.press(inputKeys[event.inputType], inputKeys[event.inputType], 0);
-            to.typed();
-        } else if (textInputs.has(event.inputType)) {
-            type(event.data ?? (event.dataTransfer ? event.dataTransfer.getData("text/plain") : ""));
-        }
-    });
-    keyboard.addEventListener("compositionend", () => takeText(keyboard, type));
-    keyboard.addEventListener("input", (event) => {
-        if (!event.isComposing) takeText(keyboard, type);
-    });
+    listenForInput(keyboard, type, to);
 }
 
 // Whatever text the editable element holds is typed, and the element emptied.
