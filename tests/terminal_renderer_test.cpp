@@ -494,6 +494,46 @@ TEST_F(Renderer, EmergencyRestoreLeavesTheCursorUnderTheShownRows) {
     }
 }
 
+// The legend is the program's: whichever way the terminal is handed back,
+// at any height, it is taken off its row, the rows of text stay, and what
+// the shell writes next starts behind the last output, or, after a fatal
+// signal or a stop, on the legend's row, blank now.
+TEST(RendererHandBack, TheLegendIsTakenDown) {
+    const std::string legend = "1       2       3       4       5       6       7       8       9       10";
+    Screen screen;
+    for (const char c : std::string_view("1234567")) screen.put(static_cast<std::uint8_t>(c));
+    for (int column = 1; column <= screen_width; ++column) {
+        const auto cell = column <= static_cast<int>(legend.size()) ? legend[column - 1] : ' ';
+        screen.set_cell(screen_rows, column, static_cast<std::uint8_t>(cell));
+    }
+    for (const int rows : {25, 24, 40, 0}) {
+        for (const bool emergency : {false, true}) {
+            TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true));
+            renderer.set_terminal_size(80, rows);
+            TerminalGrid grid(80, rows > 0 ? rows : 25);
+            std::string bytes;
+            renderer.render(screen, bytes);
+            grid.feed(bytes);
+            const int legend_row = rows > 0 && rows < screen_rows ? rows : screen_rows;
+            ASSERT_EQ(grid.row(legend_row), legend) << rows;
+            bytes.clear();
+            if (emergency) {
+                renderer.append_emergency_restore(screen, bytes);
+            } else {
+                renderer.append_restore(screen, bytes);
+            }
+            EXPECT_LE(bytes.size(), renderer.largest_output());
+            grid.feed(bytes);
+            grid.feed("$ ");
+            const std::string how = std::to_string(rows) + (emergency ? " rows, emergency" : " rows");
+            const std::vector<std::string> text = grid.all_text();
+            EXPECT_EQ(std::count(text.begin(), text.end(), legend), 0) << how;
+            EXPECT_EQ(grid.row(1), emergency ? "1234567" : "1234567$") << how;
+            EXPECT_EQ(grid.row(legend_row), emergency ? "$" : "") << how;
+        }
+    }
+}
+
 // No call appends more than largest_output(), which the host reserves at the
 // start: here the widest glyphs in every cell, with the legend, at several
 // sizes, scrolled, too narrow, and handed back.

@@ -35,6 +35,11 @@ class Host {
     // Standard output as a byte stream: stream-mode output, the bell, the
     // error report. Buffered; a failed write is ignored.
     virtual void write_output(std::string_view bytes) = 0;
+    // The text of the entry that Enter has just ended, written to standard
+    // output in stream mode. A device that echoed it on the very line that
+    // standard output writes on may leave the echo standing as that text
+    // rather than have it typed twice.
+    virtual void write_entry(std::string_view text) { write_output(text); }
 
     // Standard input as a byte stream (input stream mode): the next byte, or
     // nothing once it has ended.

@@ -175,7 +175,7 @@ void PosixHost::leaving_row(const Screen& screen) {
 }
 
 void PosixHost::write_output(std::string_view bytes) {
-    if (line_echo_ && bytes.find_first_not_of('\a') != std::string_view::npos) erase_echo();
+    if (line_echo_ && bytes.find_first_not_of('\a') != std::string_view::npos) end_echo();
     if (output_glyphs_) {
         write_as_glyphs(bytes);
     } else {
@@ -183,12 +183,31 @@ void PosixHost::write_output(std::string_view bytes) {
     }
 }
 
-// Output other than the bell lands where the echo stands (on this terminal,
-// or on the one that a pipe leads back to): the echo goes first. On a
-// descriptor of its own, it is sent at once, ahead of the output.
-void PosixHost::erase_echo() {
+// On the line that the output writes on, the echo already shows the entry:
+// only what it lacks is typed.
+void PosixHost::write_entry(std::string_view text) {
+    if (!echo_on_output_line()) {
+        write_output(text);
+        return;
+    }
     rendered_.clear();
-    line_echo_->append_erase(rendered_);
+    const std::size_t shown = line_echo_->append_entered(text, rendered_);
+    terminal_output_->write(rendered_);
+    update_emergency_restore();
+    if (shown < text.size()) write_output(text.substr(shown));
+}
+
+// Output other than the bell lands where the echo stands. Written on the
+// echo's line, it follows the echo; else (on the terminal that a pipe leads
+// back to, or not at all) the echo goes first, sent at once on its own
+// descriptor, ahead of the output.
+void PosixHost::end_echo() {
+    rendered_.clear();
+    if (echo_on_output_line()) {
+        line_echo_->append_kept(rendered_);
+    } else {
+        line_echo_->append_erase(rendered_);
+    }
     if (rendered_.empty()) return;
     terminal_output_->write(rendered_);
     if (terminal_output_ != &standard_output_) terminal_output_->flush();

@@ -35,6 +35,7 @@ class PosixHost : public Host {
     bool input_is_console() override { return input_console_; }
     bool output_is_console() override { return output_console_; }
     void write_output(std::string_view bytes) override;
+    void write_entry(std::string_view text) override;
     std::optional<std::uint8_t> read_input_byte() override;
     bool input_ready() override;
     void present(const Screen& screen) override;
@@ -62,7 +63,8 @@ class PosixHost : public Host {
     void draw(const Screen& screen);
     void update_emergency_restore();
     void send_start_sequences();
-    void erase_echo();
+    void end_echo();
+    bool echo_on_output_line() const { return line_echo_ && terminal_output_ == &standard_output_; }
     void write_as_glyphs(std::string_view bytes);
     int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
     [[noreturn]] void end_after_hangup();

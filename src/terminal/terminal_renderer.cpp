@@ -322,7 +322,28 @@ void TerminalRenderer::append_screen_text(const Screen& screen, std::string& out
     }
 }
 
+// The terminal row that shows the legend, 0 when none does.
+int TerminalRenderer::legend_terminal_row(const Screen& screen) const {
+    const View view = view_of(screen);
+    return view.legend_row && !row_is_blank(screen, screen_rows) ? view.text_rows + 1 : 0;
+}
+
+// The legend is the program's, not output: it is taken off its row as the
+// terminal is handed back, before autowrap is on again, so that nothing the
+// shell writes next lands beside it or scrolls it up with the dialogue.
+void TerminalRenderer::append_legend_taken_down(const Screen& screen, std::string& out) const {
+    const int row = legend_terminal_row(screen);
+    if (row == 0) return;
+    const auto& cells = screen.row_cells(screen_rows);
+    const auto shows = [](std::uint8_t cell) { return cell != blank; };
+    const int from = static_cast<int>(std::find_if(cells.begin(), cells.end(), shows) - cells.begin());
+    const int to = screen_width - static_cast<int>(std::find_if(cells.rbegin(), cells.rend(), shows) - cells.rbegin());
+    append_cursor_to(row, from + 1, out);
+    for (int column = from; column < to; ++column) out.append(glyphs_[blank]);
+}
+
 void TerminalRenderer::append_restore(const Screen& screen, std::string& out) const {
+    if (screen_fits()) append_legend_taken_down(screen, out);
     modes_.append_giving_back(ModeGroup::screen, out);
     if (screen_fits()) {
         append_cursor_to(screen.cursor_row() - view_of(screen).top + 1, screen.cursor_column(), out);
@@ -335,9 +356,14 @@ void TerminalRenderer::append_restore(const Screen& screen, std::string& out) co
 
 void TerminalRenderer::append_emergency_restore(const Screen& screen, std::string& out) const {
     if (screen_fits()) {
+        // The cursor to the last row shown, for a fresh row under it: the
+        // legend's own row, once the legend is taken down.
         const View view = view_of(screen);
+        const int legend_row = legend_terminal_row(screen);
+        const int last_row = legend_row != 0 ? legend_row - 1 : view.text_rows + (view.legend_row ? 1 : 0);
+        append_legend_taken_down(screen, out);
         modes_.append_giving_back(ModeGroup::screen, out);
-        append_cursor_to(view.text_rows + (view.legend_row ? 1 : 0), 1, out);
+        append_cursor_to(last_row, 1, out);
         modes_.append_giving_back(ModeGroup::cursor, out);
     } else {
         append_restore(screen, out);

@@ -89,6 +89,8 @@ class TerminalRenderer {
     void render_cursor(const Screen& screen, const View& view, std::string& out);
     void append_cursor_to(int row, int column, std::string& out) const;
     void append_screen_text(const Screen& screen, std::string& out) const;
+    int legend_terminal_row(const Screen& screen) const;
+    void append_legend_taken_down(const Screen& screen, std::string& out) const;
     std::size_t compute_largest_output() const;
 
     GlyphTable glyphs_;
