@@ -7,8 +7,8 @@
 //
 // Places are a line, counted over the whole page (the scrollback's rows,
 // then the screen's text window), and a column from 0.
-const digitRow = /^ *(e = \d\. *)?\d{7}( +\d{7})* *$/;
-const digitGroup = /\d{7}/g;
+const digitRow = /^ *(e = \d\. *)?\d{7}( \d{7})* *$/;
+const digitStart = /^ *e = \d\. */;
 const loggedAnnouncements = 100;
 
 class Announcer {
@@ -81,9 +81,17 @@ function spokenRows(rows) {
     return spoken;
 }
 
+// The groups of a digit row, counted by its length: seven digits and a
+// blank each, the blank after the last one dropped at the row's end.
+function groupsOf(row) {
+    return (row.replace(digitStart, "").trim().length + 1) / 8;
+}
+
 function digitSummary(rows) {
-    const groups = rows.join(" ").replace(/e = \d\./, "").match(digitGroup);
-    const start = rows[0].match(/e = \d\./);
-    return `${start ? start[0] + " " : ""}${rows.length} righe di cifre, ${groups.length} gruppi da 7:` +
-        ` il primo ${groups[0]}, l'ultimo ${groups[groups.length - 1]}.`;
+    const start = rows[0].match(digitStart);
+    const groups = rows.reduce((sum, row) => sum + groupsOf(row), 0);
+    const first = rows[0].replace(digitStart, "").trim().slice(0, 7);
+    const last = rows[rows.length - 1].trim().slice(-7);
+    return `${start ? start[0].trim() + " " : ""}${rows.length} righe di cifre, ${groups} gruppi da 7:` +
+        ` il primo ${first}, l'ultimo ${last}.`;
 }
