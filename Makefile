@@ -61,12 +61,14 @@ web:
 	cmake --build $(WEB_DIR) -j $(JOBS)
 
 # The one-thread evaluation of 49999 in the page (headless Chromium) against
-# the native one, the same timing code on both sides.
+# the native one, the same timing code on both sides; then the page's whole
+# run of 49999 with its scrollback and without.
 web-bench: web
 	@$(call prerequisites,web-bench,build browser)
 	@$(call configure,$(BUILD_DIR),$(release))
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target evaluation_timing
 	/usr/bin/python3 bench/web/compare.py $(BUILD_DIR)/bench/web/evaluation_timing $(WEB_DIR)/bench/web/evaluation.html
+	/usr/bin/python3 bench/web/page_run.py $(WEB_DIR)/calcola.html $(WEB_DIR)/bench/web/calcola_without_scrollback.html
 
 check: test
 
