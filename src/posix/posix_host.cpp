@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "posix/streams/process_end.hpp"
 #include "posix/streams/standard_streams.hpp"
 #include "posix/streams/stops_held_off.hpp"
 #include "posix/streams/system_clock.hpp"
@@ -299,7 +300,7 @@ void PosixHost::end_after_hangup() {
 
 void PosixHost::end(int exit_status) {
     hand_back();
-    std::exit(exit_status);
+    end_process(exit_status);
 }
 
 void PosixHost::hand_back() {
