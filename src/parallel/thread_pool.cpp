@@ -104,6 +104,9 @@ void ThreadPool::finish() {
 }
 
 void ThreadPool::release() {
+    // With no worker made ready there is nobody to wake: the wake itself
+    // would take the waiting threads' table into memory.
+    if (slots_ == nullptr) return;
     closing_.store(true);
     generation_.fetch_add(1);
     generation_.notify_all();
