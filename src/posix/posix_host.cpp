@@ -41,7 +41,8 @@ PosixHost::PosixHost() {
     open_missing_standard_streams();
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
-    install_signal_handlers(input_console_ || output_console_, input_console_);
+    watches_signals_ = input_console_ || output_console_;
+    install_signal_handlers(watches_signals_, input_console_);
     take_terminal();
 }
 
@@ -220,6 +221,7 @@ void PosixHost::write_as_glyphs(std::string_view bytes, const GlyphTable& glyphs
 }
 
 void PosixHost::handle_signal_events() {
+    if (!watches_signals_) return;  // no terminal: no handler sets an event
     const SignalEvents events = take_signal_events();
     if (events.break_requested) ctrl_break_pending_ = true;
     if (display_.shows_screen_model() && (events.resized || events.continued)) {

@@ -64,15 +64,18 @@ class PosixHost : public Host {
     int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
     [[noreturn]] void end_after_hangup();
 
+    // In the order that keeps what every run writes together (each page
+    // first written costs a fault): the small members, then the input with
+    // its large buffer, then the display, written only at its end until a
+    // terminal is taken.
     bool input_console_ = false;
     bool output_console_ = false;
+    bool watches_signals_ = false;  // a terminal's signals are handled: their events can come
     OutputChannel standard_output_{1};
-    InputStream standard_input_{0};
     std::unique_ptr<OutputChannel> tty_output_;  // the screen when standard output is redirected
     OutputChannel* terminal_output_ = nullptr;   // where the screen is drawn, if anywhere
     int opened_tty_fd_ = -1;
     std::optional<TerminalSession> session_;
-    TerminalDisplay display_;  // chosen as the terminal is taken
     std::optional<KeyboardDevice> keyboard_;
     Screen last_presented_;
     // The bytes of one render (or restore), and of the emergency restore:
@@ -82,6 +85,8 @@ class PosixHost : public Host {
     std::string emergency_;
     bool handed_back_ = false;
     bool ctrl_break_pending_ = false;
+    InputStream standard_input_{0};
+    TerminalDisplay display_;  // chosen as the terminal is taken
 };
 
 }  // namespace calcola

@@ -27,10 +27,12 @@ class InputStream {
 
   private:
     int fd_;
-    std::array<char, 64 * 1024> buffer_;  // read into before it is read: left unfilled
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
+    // Read into before it is read: left unfilled, and last, so that the
+    // fields above are written beside the object's start.
+    std::array<char, 64 * 1024> buffer_;
 };
 
 }  // namespace calcola
