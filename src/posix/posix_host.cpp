@@ -43,7 +43,7 @@ PosixHost::PosixHost() {
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
     watches_signals_ = input_console_ || output_console_;
     install_signal_handlers(watches_signals_, input_console_);
-    take_terminal();
+    if (input_console_ || output_console_) take_terminal();
 }
 
 PosixHost::~PosixHost() {
@@ -54,7 +54,6 @@ PosixHost::~PosixHost() {
 // Everything that reads the terminal's description, the locale or the key
 // sequences comes first: should any of it fail, the terminal is untouched.
 void PosixHost::take_terminal() {
-    if (!output_console_ && !input_console_) return;  // no terminal: the screen model is kept but never shown
     const char* name = std::getenv("TERM");
     adopt_environment_locale();
     const TerminfoEntry entry(name);
@@ -272,6 +271,12 @@ std::optional<std::uint8_t> PosixHost::read_input_byte() {
         if (std::optional<std::uint8_t> byte = standard_input_.take_buffered()) return byte;
         if (standard_input_.ended()) return std::nullopt;
         flush_all();
+        // With nothing to redraw meanwhile the read itself waits, unless the
+        // descriptor does not block.
+        if (!watches_signals_) {
+            standard_input_.refill();
+            if (standard_input_.answers_without_read()) continue;
+        }
         // While the input has nothing, a resize or a continue still redraws
         // the screen.
         if (wait_until_readable(standard_input_.fd(), -1)) {

@@ -48,7 +48,11 @@ class PosixHost : public Host {
 
   private:
     void hand_back();
-    void take_terminal();
+    // With no terminal the screen model is kept but never shown, and this is
+    // not called: its frame (the glyphs and the terminal's description, some
+    // 8 KB) would take the stack into pages that the run otherwise never
+    // touches, each a fault. Kept out of line for that.
+    [[gnu::noinline]] void take_terminal();
     void open_keyboard(const TerminfoEntry& entry);
     int open_terminal_output(bool output_on_terminal);
     void make_display(const TerminalCapabilities& capabilities, bool output_on_terminal, bool screen_drawn);
