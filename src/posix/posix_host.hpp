@@ -69,13 +69,14 @@ class PosixHost : public Host {
     [[noreturn]] void end_after_hangup();
 
     // In the order that keeps what every run writes together (each page
-    // first written costs a fault): the small members, then the input with
-    // its large buffer, then the display, written only at its end until a
-    // terminal is taken.
+    // first written costs a fault): the small members, then standard
+    // output's buffer (a short run writes only its start), then the display,
+    // written only at its end until a terminal is taken, and standard input's
+    // fields with its buffer after them.
     bool input_console_ = false;
     bool output_console_ = false;
     bool watches_signals_ = false;  // a terminal's signals are handled: their events can come
-    OutputChannel standard_output_{1};
+    OutputChannel standard_output_{1, standard_output_room_};
     std::unique_ptr<OutputChannel> tty_output_;  // the screen when standard output is redirected
     OutputChannel* terminal_output_ = nullptr;   // where the screen is drawn, if anywhere
     int opened_tty_fd_ = -1;
@@ -89,8 +90,11 @@ class PosixHost : public Host {
     std::string emergency_;
     bool handed_back_ = false;
     bool ctrl_break_pending_ = false;
-    InputStream standard_input_{0};
+    // Left unfilled; a plain array, so that the channel above is given its
+    // address before it comes in the order of construction.
+    char standard_output_room_[OutputChannel::capacity];
     TerminalDisplay display_;  // chosen as the terminal is taken
+    InputStream standard_input_{0};
 };
 
 }  // namespace calcola
