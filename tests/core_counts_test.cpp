@@ -1,6 +1,7 @@
 #include "posix/threads/core_counts.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -106,6 +107,18 @@ TEST(ChooseCores, WithoutTimesThatTellTheRunnableThreadsGoFirstToTheCoresNotAllo
     EXPECT_EQ(choose_cores({0, 1, 2, 3}, 4, instant.earlier, instant.now, 1, 0).counts.idle, 4u);
 }
 
+TEST(CoreList, CountsTheCoresAsTheKernelListsThem) {
+    struct Case {
+        const char* list;
+        unsigned count;
+    };
+    const Case cases[] = {
+        {"0-14", 15}, {"0", 1},    {"0-3,8,10-11", 7}, {"2,4,6", 3}, {"", 0},   {"0-", 0},
+        {"3-1", 0},   {"0,,1", 0}, {"a", 0},           {"0-3x", 0},  {"1,", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(count_core_list(c.list), c.count) << '"' << c.list << '"';
+}
+
 TEST(CoreWatch, ThisMachine) {
     CoreWatch watch;
     const ProcessorCores cores = watch.look();
@@ -116,6 +129,7 @@ TEST(CoreWatch, ThisMachine) {
     EXPECT_LE(watch.cores_for_workers(1000).size(), cores.allowed - 1);
     EXPECT_GT(read_running_threads(), 0u) << "this thread at least";
     EXPECT_TRUE(read_core_reading().valid);
+    EXPECT_EQ(machine_core_count(), static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 }  // namespace
