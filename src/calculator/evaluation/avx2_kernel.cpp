@@ -8,7 +8,7 @@
 
 #include <immintrin.h>
 
-CALCOLA_LANE_TARGET_BEGIN("avx2,fma" CALCOLA_SSE_MATH)
+CALCOLA_LANE_TARGET_BEGIN("avx2,fma")
 #include "calculator/evaluation/wavefront_steps.hpp"
 
 namespace calcola {

@@ -11,7 +11,7 @@
 #endif
 #include <immintrin.h>
 
-CALCOLA_LANE_TARGET_BEGIN("avx512f" CALCOLA_SSE_MATH)
+CALCOLA_LANE_TARGET_BEGIN("avx512f")
 #include "calculator/evaluation/wavefront_steps.hpp"
 
 namespace calcola {

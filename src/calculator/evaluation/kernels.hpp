@@ -43,15 +43,13 @@ inline constexpr bool simd128_build = true;
 inline constexpr bool simd128_build = false;
 #endif
 
-// Vector registers for the dividends: the 32-bit x86 has half the 64-bit
-// one's, and AVX-512 doubles them again on the 64-bit one.
-#if defined(__i386__)
-inline constexpr int x86_vectors = 6;
-inline constexpr int avx512_vectors = 6;
-#else
-inline constexpr int x86_vectors = 13;
+// Vectors in a block on x86, as many as leave the dividends and the
+// constants room in the 64-bit x86's 16 registers (measured; AVX-512 has
+// 32). The 32-bit x86 has 8, but its steps read the constants from memory
+// as fast, and take the same counts (measured too).
+inline constexpr int sse2_vectors = 16;
+inline constexpr int avx2_vectors = 13;
 inline constexpr int avx512_vectors = 12;
-#endif
 
 // One kernel: the wavefront's steps (wavefront_steps.hpp) over the lanes of
 // one instruction set (its file, NAME_kernel.cpp).
@@ -73,13 +71,13 @@ struct KernelRow {
 // build has and the processor runs (kernel_choice.hpp).
 inline constexpr KernelRow kernel_table[] = {
     {SpigotPath::avx512, "avx512", x86_build, &ProcessorFeatures::avx512, 8, avx512_vectors, 1'340'000.0},
-    {SpigotPath::avx2_fma, "avx2", x86_build, &ProcessorFeatures::avx2_fma, 4, x86_vectors, 750'000.0},
+    {SpigotPath::avx2_fma, "avx2", x86_build, &ProcessorFeatures::avx2_fma, 4, avx2_vectors, 750'000.0},
     {SpigotPath::neon, "neon", arm64_build, &ProcessorFeatures::neon, 2, 20, 500'000.0},
     {SpigotPath::vsx, "vsx", vsx_build, &ProcessorFeatures::vsx, 2, 20, 500'000.0},
     {SpigotPath::z_vector, "zvector", s390x_build, &ProcessorFeatures::z_vector, 2, 20, 500'000.0},
-    {SpigotPath::simd128, "simd128", simd128_build, &ProcessorFeatures::simd128, 2, 20, 500'000.0},
-    {SpigotPath::sse2, "sse2", x86_build, &ProcessorFeatures::sse2, 2, x86_vectors, 400'000.0},
-    {SpigotPath::portable, "portable", true, &ProcessorFeatures::portable, 1, 16, 250'000.0},
+    {SpigotPath::simd128, "simd128", simd128_build, &ProcessorFeatures::simd128, 2, 16, 500'000.0},
+    {SpigotPath::sse2, "sse2", x86_build, &ProcessorFeatures::sse2, 2, sse2_vectors, 400'000.0},
+    {SpigotPath::portable, "portable", true, &ProcessorFeatures::portable, 1, 10, 250'000.0},
 };
 
 constexpr const KernelRow& kernel_row(SpigotPath path) {

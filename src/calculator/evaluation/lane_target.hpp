@@ -14,7 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "calculator/evaluation/digit_groups.hpp"
@@ -32,8 +32,10 @@
 #define CALCOLA_LANE_TARGET_END CALCOLA_LANE_PRAGMA(GCC pop_options)
 #endif
 
-// On the 32-bit x86 the scalar arithmetic of an x86 region in SSE registers
-// too, not in the x87's.
+// On the 32-bit x86 the scalar arithmetic of the SSE2 region in SSE
+// registers too, not in the x87's. (Not for the regions that call the
+// intrinsics' functions: GCC inlines none of them into a function whose
+// scalar arithmetic differs from theirs.)
 #if defined(__i386__) && !defined(__clang__)
 #define CALCOLA_SSE_MATH ",fpmath=sse"
 #else

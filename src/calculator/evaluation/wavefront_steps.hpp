@@ -32,12 +32,19 @@
 // exact whether the lane set fuses the product with the sum or rounds
 // both, and in any wider format.
 //
-// The floor. Where the lane set has no instruction for it: for 0 <= p <
-// 2^51, t = (p + 1.5·2^52) − 1.5·2^52 is a whole number nearest to p (the
-// doubles near 1.5·2^52 are 1 apart, and the subtraction is exact), and the
-// floor is t − 1 where t > p, t otherwise. That needs every operation
-// rounded to a double; the x87 (FLT_EVAL_METHOD 2) keeps the sum wider, so
-// scalar lanes there take the C library's floor, which is exact anyway.
+// The floor. A lane set with an instruction for it takes it; without one,
+// the floor of a product p = n·c as above, which lies in [q, q + 1 − m)
+// with the margin m = 1/d − 2.3·10^−9 − 9.4·10^−10 > 2.2·10^−9, comes from
+// rounding to nearest: q = ((p − h) + 1.5·2^52) − 1.5·2^52 with
+// h = 1/2 − 2^−29. For q >= 1, p − h is exact (p < 2^24 is a multiple of its
+// ulp, at most 2^−29, and so is h) and lies in [q − 1/2 + 2^−29,
+// q + 1/2 − m + 2^−29], strictly inside (q − 1/2, q + 1/2) as m > 2^−29;
+// for q = 0 the rounded p − h lies inside (−1/2, 1/2) too. Adding 1.5·2^52
+// rounds it to q (the doubles there are 1 apart) without a tie, and the
+// subtraction is exact. Where double arithmetic is evaluated wider (the
+// x87, FLT_EVAL_METHOD 2), scalar lanes do the same in that format
+// (double_t) with 1.5·2^63: p − h is exact there too, and the numbers of
+// that format near the shift are again 1 apart.
 //
 // Every value is non-negative, so zeros are +0 as in the straight
 // evaluation. The arithmetic must not be reassociated (no fast-math).
@@ -57,7 +64,18 @@
 namespace calcola {
 
 static_assert(max_kernel_divisor < 1.83e8, "the quotient argument above");
-static_assert(fixed::group_base < 2251799813685248.0, "the floor without an instruction: quotients below 2^51");
+static_assert(fixed::group_base < 16777216.0, "the floor without an instruction: quotients below 2^24");
+
+// The floor without an instruction (above): h and 1.5·2^52.
+inline constexpr double below_half = 0.5 - 1.0 / 536870912.0;
+inline constexpr double rounding_shift = 6755399441055744.0;
+
+template <typename Real>
+constexpr Real power_of_two(int exponent) {
+    Real x = 1;
+    for (int i = 0; i < exponent; ++i) x *= 2;
+    return x;
+}
 
 // The vector extensions' types of 2, 4 and 8 doubles (spelled out: GCC
 // takes no vector size that depends on a template parameter).
@@ -88,6 +106,7 @@ struct VectorExtensionLanes {
     static constexpr bool fused = false;
 
     CALCOLA_LANE_INLINE static vector splat(double x) { return vector{} + x; }
+    // From and to arrays of doubles.
     CALCOLA_LANE_INLINE static vector load(const double* from) {
         vector x;
         __builtin_memcpy(&x, from, sizeof x);
@@ -96,24 +115,37 @@ struct VectorExtensionLanes {
     CALCOLA_LANE_INLINE static void store(double* to, vector x) { __builtin_memcpy(to, &x, sizeof x); }
     // a·b + c
     CALCOLA_LANE_INLINE static vector multiply_add(vector a, vector b, vector c) { return a * b + c; }
-    CALCOLA_LANE_INLINE static vector floor(vector p) {
-        constexpr double rounding_shift = 6755399441055744.0;  // 1.5·2^52
-        const vector t = (p + rounding_shift) - rounding_shift;
-        return t > p ? t - 1.0 : t;
+    CALCOLA_LANE_INLINE static vector floor(vector p) { return (p - below_half + rounding_shift) - rounding_shift; }
+    // The quotients that leave the last vector: its top lane leaves the
+    // block, the others move up one lane into vector 0, whose lane 0 takes
+    // the next group. GCC compiles the rotation and the new lane 0 best
+    // apart, the top lane read from the rotated vector's lane 0 (one
+    // rotation for both); clang as one shuffle of both.
+#if defined(__clang__)
+    CALCOLA_LANE_INLINE static double top_lane(vector x) { return x[lanes - 1]; }
+    CALCOLA_LANE_INLINE static vector rotate_in(vector x, double next) {
+        return shuffled_in(x, next, std::make_index_sequence<lanes - 1>{});
     }
-    // Lanes [w − 1, 0, 1, .. w − 2]: the top lane comes down to lane 0, the
-    // others move up one lane.
-    CALCOLA_LANE_INLINE static vector rotate_up(vector x) { return rotated(x, std::make_index_sequence<lanes>{}); }
-    CALCOLA_LANE_INLINE static double first(vector x) { return x[0]; }
-    CALCOLA_LANE_INLINE static vector with_first(vector x, double first) {
-        x[0] = first;
-        return x;
+#else
+    CALCOLA_LANE_INLINE static double top_lane(vector x) { return rotated(x)[0]; }
+    CALCOLA_LANE_INLINE static vector rotate_in(vector x, double next) {
+        vector moved = rotated(x);
+        moved[0] = next;
+        return moved;
     }
+#endif
 
   private:
+    // Lanes [w − 1, 0, 1, .. w − 2].
+    CALCOLA_LANE_INLINE static vector rotated(vector x) { return rotated(x, std::make_index_sequence<lanes>{}); }
     template <std::size_t... lane>
     CALCOLA_LANE_INLINE static vector rotated(vector x, std::index_sequence<lane...>) {
         return __builtin_shufflevector(x, x, ((lane + lanes - 1) % lanes)...);
+    }
+    // Lanes [next, 0, 1, .. w − 2].
+    template <std::size_t... lane>
+    CALCOLA_LANE_INLINE static vector shuffled_in(vector x, double next, std::index_sequence<lane...>) {
+        return __builtin_shufflevector(splat(next), x, 0, (lanes + lane)...);
     }
 };
 
@@ -127,15 +159,15 @@ struct VectorExtensionLanes<path, 1> {
     CALCOLA_LANE_INLINE static vector load(const double* from) { return *from; }
     CALCOLA_LANE_INLINE static void store(double* to, vector x) { *to = x; }
     CALCOLA_LANE_INLINE static vector multiply_add(vector a, vector b, vector c) { return a * b + c; }
+    // In the format that double arithmetic is evaluated in (double_t: the
+    // x87's 64-bit significand where FLT_EVAL_METHOD is 2), with its own
+    // shift.
     CALCOLA_LANE_INLINE static vector floor(vector p) {
-        if constexpr (!doubles_rounded_as_doubles) return std::floor(p);
-        constexpr double rounding_shift = 6755399441055744.0;  // 1.5·2^52
-        const vector t = (p + rounding_shift) - rounding_shift;
-        return t > p ? t - 1.0 : t;
+        constexpr std::double_t shift = 1.5 * power_of_two<std::double_t>(std::numeric_limits<std::double_t>::digits - 1);
+        return static_cast<double>((std::double_t{p} - below_half + shift) - shift);
     }
-    CALCOLA_LANE_INLINE static vector rotate_up(vector x) { return x; }
-    CALCOLA_LANE_INLINE static double first(vector x) { return x; }
-    CALCOLA_LANE_INLINE static vector with_first(vector, double first) { return first; }
+    CALCOLA_LANE_INLINE static double top_lane(vector x) { return x; }
+    CALCOLA_LANE_INLINE static vector rotate_in(vector, double next) { return next; }
 };
 
 // The lane set of a kernel, in its own file.
@@ -166,7 +198,7 @@ struct WavefrontSteps {
     };
 
     static vector per_lane(const double* by_pass, int v) {
-        double lanes[width];
+        alignas(vector) double lanes[width];
         for (int l = 0; l < width; ++l) lanes[l] = by_pass[pass_in(v, l)];
         return Set::load(lanes);
     }
@@ -179,7 +211,7 @@ struct WavefrontSteps {
             const vector next = __builtin_bit_cast(vector, __builtin_bit_cast(Bits, nearest) + 1);
             return Set::multiply_add(nearest, divisor, Set::splat(-1.0)) < Set::splat(0.0) ? next : nearest;
         } else {
-            double lanes[width];
+            alignas(vector) double lanes[width];
             Set::store(lanes, divisor);
             for (double& lane : lanes) {
                 const double d = lane;
@@ -196,7 +228,7 @@ struct WavefrontSteps {
         for (int v = 0; v < vector_count; ++v) {
             const vector divisor = per_lane(block.divisors, v);
             const vector carry = per_lane(block.carries, v);
-            double passes[width];
+            alignas(vector) double passes[width];
             for (int l = 0; l < width; ++l) passes[l] = pass_in(v, l);
             Set::store(state.negated_divisor + width * v, Set::splat(0.0) - divisor);
             Set::store(state.reciprocal + width * v, reciprocal_rounded_up(divisor));
@@ -259,11 +291,11 @@ struct WavefrontSteps {
         const vector last_quotient = quotient_of(lanes, dividend[last], last);
         vector remainder = remainder_of<all_lanes_busy>(lanes, dividend[last], last_quotient, last, now, past_last);
         advance_vectors<all_lanes_busy, last>(lanes, dividend, remainder, now, past_last);
-        const vector moved = Set::rotate_up(last_quotient);
         const int finished = step - (lane_count - 1);
-        if (all_lanes_busy || (finished >= 0 && finished < streamed_groups)) groups[finished] = Set::first(moved);
+        if (all_lanes_busy || (finished >= 0 && finished < streamed_groups)) groups[finished] = Set::top_lane(last_quotient);
         const double next_group = all_lanes_busy || step + 1 < streamed_groups ? groups[step + 1] : 0.0;
-        dividend[0] = Set::multiply_add(remainder, Set::splat(fixed::group_base), Set::with_first(moved, next_group));
+        dividend[0] =
+            Set::multiply_add(remainder, Set::splat(fixed::group_base), Set::rotate_in(last_quotient, next_group));
     }
 
     template <std::size_t... v>
@@ -273,10 +305,12 @@ struct WavefrontSteps {
     }
 
     // The dividends stay in registers for the whole stretch: a local copy
-    // taken and given back with constant indices only.
+    // taken and given back with constant indices only. Inlined into run(),
+    // where the lanes' constants are locals that no store to the array can
+    // touch (otherwise clang reads them from memory at every step).
     template <bool all_lanes_busy>
-    static void run_steps(Registers& lanes, vector (&dividend_state)[vector_count], double* groups, int streamed_groups,
-                          int begin, int end) {
+    CALCOLA_LANE_INLINE static void run_steps(Registers& lanes, vector (&dividend_state)[vector_count], double* groups,
+                          int streamed_groups, int begin, int end) {
         constexpr auto each_vector = std::make_index_sequence<vector_count>{};
         vector dividend[vector_count];
         copy_vectors(dividend_state, dividend, each_vector);
@@ -301,7 +335,7 @@ struct WavefrontSteps {
         // first dividend from the lane before it.
         if (state.steps_run == 0 && end > 0)
             dividend[0] = Set::multiply_add(lanes.carry[0], Set::splat(fixed::group_base),
-                                            Set::with_first(Set::splat(0.0), groups[0]));
+                                            Set::rotate_in(Set::splat(0.0), groups[0]));
         int step = state.steps_run;
         for (const StepStretch& stretch : step_stretches(lane_count, streamed_groups, step, end)) {
             if (stretch.all_lanes_busy) {
