@@ -71,7 +71,8 @@ web-bench: web
 check: test
 
 # Straight and fast evaluation side by side, then the whole program timed
-# against e printed with MPFR and with gp.
+# against e printed with MPFR and with gp, then 49999 on one core for an
+# i386 build against the amd64 one.
 bench:
 	@$(call prerequisites,bench,build bench)
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(release) -DCALCOLA_BENCH=ON
@@ -79,6 +80,7 @@ bench:
 	$(BUILD_DIR)/bench/spigot_bench
 	$(BUILD_DIR)/bench/screen_bytes
 	bash bench/time_program.sh $(BUILD_DIR)
+	bash bench/i386_against_amd64.sh $(BUILD_DIR)
 
 # The whole test suite, unit tests and end-to-end scripts, on a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; _GLIBCXX_ASSERTIONS adds

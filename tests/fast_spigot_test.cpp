@@ -275,7 +275,7 @@ TEST(FastSpigotKernels, TheChoiceTakesTheWidestKernelThatRuns) {
     for (const KernelRow& row : kernel_table) {
         const SpigotPath expected = spigot_path_supported(row.path) ? row.path : SpigotPath::portable;
         EXPECT_EQ(choose_kernel(row.path, 0).path, expected) << row.name;
-        if (build_features().*row.available && row.compiled) {
+        if (build_features().*row.available && row.compiled()) {
             EXPECT_TRUE(spigot_path_supported(row.path)) << row.name << ": the build guarantees it";
         }
     }

@@ -9,7 +9,7 @@
 namespace calcola {
 namespace {
 
-bool runs(const KernelRow& row, const ProcessorFeatures& features) { return row.compiled && features.*row.available; }
+bool runs(const KernelRow& row, const ProcessorFeatures& features) { return row.compiled() && features.*row.available; }
 
 #if defined(CALCOLA_BENCH_KERNEL_CHOICE)
 

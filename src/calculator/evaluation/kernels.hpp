@@ -15,34 +15,6 @@ namespace calcola {
 // saves: those take the widest one that the build itself guarantees.
 enum class SpigotPath { automatic, portable, sse2, avx2_fma, avx512, neon, vsx, z_vector, simd128 };
 
-// The architectures that each vector kernel is compiled for. The rest of
-// the table is the same everywhere.
-#if defined(__x86_64__) || defined(__i386__)
-inline constexpr bool x86_build = true;
-#else
-inline constexpr bool x86_build = false;
-#endif
-#if defined(__aarch64__)
-inline constexpr bool arm64_build = true;
-#else
-inline constexpr bool arm64_build = false;
-#endif
-#if defined(__powerpc64__) && defined(__VSX__) && defined(__LITTLE_ENDIAN__)
-inline constexpr bool vsx_build = true;
-#else
-inline constexpr bool vsx_build = false;
-#endif
-#if defined(__s390x__)
-inline constexpr bool s390x_build = true;
-#else
-inline constexpr bool s390x_build = false;
-#endif
-#if defined(__wasm_simd128__)
-inline constexpr bool simd128_build = true;
-#else
-inline constexpr bool simd128_build = false;
-#endif
-
 // Vectors in a block on x86, as many as leave the dividends and the
 // constants room in the 64-bit x86's 16 registers (measured; AVX-512 has
 // 32). The 32-bit x86 has 8, but its steps read the constants from memory
@@ -56,7 +28,6 @@ inline constexpr int avx512_vectors = 12;
 struct KernelRow {
     SpigotPath path;
     const char* name;                    // as a benchmark names it (CALCOLA_BENCH_KERNEL)
-    bool compiled;                       // whether this build has it
     bool ProcessorFeatures::*available;  // what the processor must have
     int width;                           // pairs of passes (doubles) in one vector
     int vector_count;                    // vectors in a block
@@ -65,19 +36,21 @@ struct KernelRow {
     double steps_per_thread;
 
     constexpr int lane_count() const { return width * vector_count; }
+    // Whether this build has the kernel.
+    constexpr bool compiled() const { return compiled_features().*available; }
 };
 
 // Every kernel, widest first: the evaluation takes the first one that the
 // build has and the processor runs (kernel_choice.hpp).
 inline constexpr KernelRow kernel_table[] = {
-    {SpigotPath::avx512, "avx512", x86_build, &ProcessorFeatures::avx512, 8, avx512_vectors, 1'340'000.0},
-    {SpigotPath::avx2_fma, "avx2", x86_build, &ProcessorFeatures::avx2_fma, 4, avx2_vectors, 750'000.0},
-    {SpigotPath::neon, "neon", arm64_build, &ProcessorFeatures::neon, 2, 20, 500'000.0},
-    {SpigotPath::vsx, "vsx", vsx_build, &ProcessorFeatures::vsx, 2, 20, 500'000.0},
-    {SpigotPath::z_vector, "zvector", s390x_build, &ProcessorFeatures::z_vector, 2, 20, 500'000.0},
-    {SpigotPath::simd128, "simd128", simd128_build, &ProcessorFeatures::simd128, 2, 16, 500'000.0},
-    {SpigotPath::sse2, "sse2", x86_build, &ProcessorFeatures::sse2, 2, sse2_vectors, 400'000.0},
-    {SpigotPath::portable, "portable", true, &ProcessorFeatures::portable, 1, 10, 250'000.0},
+    {SpigotPath::avx512, "avx512", &ProcessorFeatures::avx512, 8, avx512_vectors, 1'340'000.0},
+    {SpigotPath::avx2_fma, "avx2", &ProcessorFeatures::avx2_fma, 4, avx2_vectors, 750'000.0},
+    {SpigotPath::neon, "neon", &ProcessorFeatures::neon, 2, 20, 500'000.0},
+    {SpigotPath::vsx, "vsx", &ProcessorFeatures::vsx, 2, 20, 500'000.0},
+    {SpigotPath::z_vector, "zvector", &ProcessorFeatures::z_vector, 2, 20, 500'000.0},
+    {SpigotPath::simd128, "simd128", &ProcessorFeatures::simd128, 2, 16, 500'000.0},
+    {SpigotPath::sse2, "sse2", &ProcessorFeatures::sse2, 2, sse2_vectors, 400'000.0},
+    {SpigotPath::portable, "portable", &ProcessorFeatures::portable, 1, 10, 250'000.0},
 };
 
 constexpr const KernelRow& kernel_row(SpigotPath path) {
@@ -127,7 +100,7 @@ decltype(auto) visit_kernel(SpigotPath path, Visit&& visit) {
     if constexpr (row == std::size(kernel_table)) {
         return visit.template operator()<PortableKernel>();
     } else {
-        if constexpr (kernel_table[row].compiled) {
+        if constexpr (kernel_table[row].compiled()) {
             if (kernel_table[row].path == path) return visit.template operator()<WavefrontKernel<kernel_table[row].path>>();
         }
         return visit_kernel<row + 1>(path, visit);

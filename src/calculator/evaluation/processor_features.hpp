@@ -36,6 +36,22 @@ constexpr ProcessorFeatures build_features() {
     return features;
 }
 
+// What this build has kernels for, whether the processor running it has
+// them or not: the build's own features, and those that the program asks
+// the processor about (processor_features).
+constexpr ProcessorFeatures compiled_features() {
+    ProcessorFeatures features = build_features();
+#if defined(__x86_64__) || defined(__i386__)
+    features.sse2 = true;
+    features.avx2_fma = true;
+    features.avx512 = true;
+#endif
+#if defined(__s390x__)
+    features.z_vector = true;
+#endif
+    return features;
+}
+
 // The build's features and those asked of the processor the first time,
 // then kept: on x86 two or three CPUID questions instead of the compiler's
 // full survey of the processor at start-up, which costs every run tens of

@@ -3,7 +3,7 @@
 
 #include "calculator/evaluation/lane_target.hpp"
 
-#if defined(__powerpc64__) && defined(__VSX__) && defined(__LITTLE_ENDIAN__)
+#if defined(__powerpc64__) && defined(__VSX__)
 
 #include <altivec.h>
 // The header's keywords for the language extension, which C++ code does
