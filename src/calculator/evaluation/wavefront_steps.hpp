@@ -16,8 +16,9 @@
 // rounding adds at most half an ulp of a value below 2^24, 9.4·10^−10 (less
 // where the product is kept wider, as on the x87); as d <= max_kernel_divisor
 // < 1.83·10^8, 1/d > 5.4·10^−9 exceeds both, so the product stays below
-// q + 1 and its floor is q. (The argument holds for any d below 3.1·10^8.)
-// For d = 1 (the idle lanes) c = 1 and the product is n.
+// q + 1 and its floor is q. (With a floor instruction the argument holds
+// for any d below 3.1·10^8; the floor without one below needs d below
+// 1.96·10^8.) For d = 1 (the idle lanes) c = 1 and the product is n.
 //
 // c itself, once per block: 1/d rounded to nearest (or first to the x87's
 // wider format and then to a double, a neighbour of 1/d either way), raised
