@@ -1,6 +1,7 @@
 #include "calculator/evaluation/kernel_choice.hpp"
 
 #if defined(CALCOLA_BENCH_KERNEL_CHOICE)
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,10 @@ bool kernel_available(SpigotPath path) {
 
 void report_kernel_for_benchmark([[maybe_unused]] const char* name) {
 #if defined(CALCOLA_BENCH_KERNEL_CHOICE)
-    if (benchmark_cap() != nullptr) std::fprintf(stderr, "calcola: kernel %s\n", name);
+    // Once for each change of kernel, so that a benchmark that evaluates
+    // again and again does not time a write each time.
+    static std::atomic<const char*> reported{nullptr};
+    if (benchmark_cap() != nullptr && reported.exchange(name) != name) std::fprintf(stderr, "calcola: kernel %s\n", name);
 #endif
 }
 

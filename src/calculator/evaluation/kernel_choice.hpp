@@ -29,8 +29,8 @@ bool kernel_available(SpigotPath path);
 
 // In a benchmark's build, when CALCOLA_BENCH_KERNEL is set: writes
 // "calcola: kernel NAME" to standard error, NAME the kernel that the
-// evaluation ran (or "straight" for the straight evaluation). Elsewhere
-// nothing.
+// evaluation ran (or "straight" for the straight evaluation), unless the
+// evaluation before it named the same. Elsewhere nothing.
 void report_kernel_for_benchmark(const char* name);
 
 }  // namespace calcola
