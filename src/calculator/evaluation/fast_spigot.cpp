@@ -20,7 +20,9 @@ namespace {
 
 // The automatic thread count. A lane step (one pair of passes over one
 // group) takes about 0.06 ns on one core with the AVX-512 kernel, 0.12 ns
-// with the AVX2 one and 0.36 ns with the portable one; a worker takes tens
+// with the AVX2 one and 0.36 ns with the SSE2 and the portable ones (the
+// table in kernels.hpp: the other architectures' figures are estimates
+// between those); a worker takes tens
 // of microseconds to come up, and each stage's share of filling the
 // wavefront grows with the thread count, so that on this kind of machine the
 // gain levels off at T = sqrt(steps / steps_per_thread), steps_per_thread

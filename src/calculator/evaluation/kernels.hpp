@@ -49,7 +49,7 @@ inline constexpr KernelRow kernel_table[] = {
     {SpigotPath::vsx, "vsx", &ProcessorFeatures::vsx, 2, 20, 500'000.0},
     {SpigotPath::z_vector, "zvector", &ProcessorFeatures::z_vector, 2, 20, 500'000.0},
     {SpigotPath::simd128, "simd128", &ProcessorFeatures::simd128, 2, 16, 500'000.0},
-    {SpigotPath::sse2, "sse2", &ProcessorFeatures::sse2, 2, sse2_vectors, 400'000.0},
+    {SpigotPath::sse2, "sse2", &ProcessorFeatures::sse2, 2, sse2_vectors, 250'000.0},
     {SpigotPath::portable, "portable", &ProcessorFeatures::portable, 1, 10, 250'000.0},
 };
 
