@@ -102,6 +102,10 @@ TEST(ChooseCores, WithoutTimesThatTellTheRunnableThreadsGoFirstToTheCoresNotAllo
         EXPECT_EQ(choice.placement.size(), c.allowed.size() - 1) << c.situation;
         EXPECT_EQ(std::count(choice.placement.begin(), choice.placement.end(), c.allowed[0]), 0) << c.situation;
     }
+    // Cores that cannot be judged are placed on nearest the caller's first:
+    // other work is mostly kept on ranges of cores, and the caller's was idle.
+    const CoreChoice around = choose_cores({0, 1, 2, 3, 4, 5, 6, 7, 8}, 9, CoreReading{}, CoreReading{}, 1, 6);
+    EXPECT_EQ(around.placement, (std::vector<int>{7, 5, 8, 4, 3, 2, 1, 0}));
     // Readings a millisecond apart tell nothing: the same as none.
     const Interval instant = interval_of(0, {1, 1, 0, 0}, 1);
     EXPECT_EQ(choose_cores({0, 1, 2, 3}, 4, instant.earlier, instant.now, 1, 0).counts.idle, 4u);

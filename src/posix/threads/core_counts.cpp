@@ -76,6 +76,20 @@ Verdict judge(const CoreReading& earlier, const CoreReading& now, int core) {
     return busy * 2 < busy + idle ? Verdict::idle : Verdict::busy;
 }
 
+// The cores nearest the caller's first, the one above before the one below
+// at the same distance. Where the cores cannot be judged one by one, this
+// is the best guess at the idle ones: the system started the program on an
+// idle core, and other work is mostly kept on ranges of cores (taskset, a
+// container's cores), so that the caller's neighbours are more often idle
+// than the cores at the other end of the list.
+void nearest_first(std::vector<int>& cores, int caller_core) {
+    const auto distance = [caller_core](int core) {
+        const int d = core - caller_core;
+        return d > 0 ? 2 * d - 1 : -2 * d;
+    };
+    std::stable_sort(cores.begin(), cores.end(), [&](int a, int b) { return distance(a) < distance(b); });
+}
+
 }  // namespace
 
 CoreReading parse_core_reading(std::string_view text) {
@@ -115,9 +129,10 @@ CoreChoice choose_cores(const std::vector<int>& allowed, unsigned machine_cores,
         idle_count = std::max(idle_count, std::min(free, idle_count + static_cast<unsigned>(unknown.size())));
     }
     choice.counts = {allowed_count, std::clamp(idle_count, 1u, allowed_count)};
-    choice.placement = idle;
-    choice.placement.insert(choice.placement.end(), unknown.begin(), unknown.end());
-    choice.placement.insert(choice.placement.end(), busy.begin(), busy.end());
+    for (std::vector<int>* cores : {&idle, &unknown, &busy}) {
+        nearest_first(*cores, caller_core);
+        choice.placement.insert(choice.placement.end(), cores->begin(), cores->end());
+    }
     return choice;
 }
 
