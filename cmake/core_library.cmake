@@ -15,6 +15,8 @@
 # nothing of the scripted host reaches it. Each folder's sources are picked up
 # as they are added. The program's build and the fuzz build both call this,
 # each with its own compile flags.
+include(${CMAKE_CURRENT_LIST_DIR}/atomic_library.cmake)
+
 function(calcola_layer name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CALCOLA_SOURCE_ROOT}/src/${folder}/*.cpp)
   list(REMOVE_ITEM sources ${CALCOLA_SOURCE_ROOT}/src/posix/main.cpp)
@@ -37,6 +39,8 @@ function(add_calcola_libraries source_root)
     return()
   endif()
   find_package(Threads REQUIRED)
+  calcola_atomic_library(atomic_library)
+  target_link_libraries(calcola_console PUBLIC ${atomic_library})
   calcola_layer(calcola_posix posix calcola_terminal calcola_console Threads::Threads)
   calcola_layer(calcola_scripted scripted calcola_console Threads::Threads)
   # The terminfo library, shared as the system keeps it. Without it (or with
