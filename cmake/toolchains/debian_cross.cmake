@@ -1,0 +1,24 @@
+# The part that every Debian cross toolchain file here shares. The file for
+# one architecture sets CALCOLA_TRIPLET (the GNU triplet of Debian's cross
+# compilers and of the target's libraries), CMAKE_SYSTEM_PROCESSOR and
+# CALCOLA_QEMU (the qemu-user program that runs the target's binaries) and
+# then includes this one.
+#
+# The target's C library and its C++ run time are those of Debian's cross
+# compilers, under /usr/TRIPLET. A library of the target that dpkg installs
+# as a foreign architecture (libncurses-dev:ARCH, say) lies in the multiarch
+# directories /usr/lib/TRIPLET and /lib/TRIPLET, which the second root finds;
+# the host's own libraries in /usr/lib/x86_64-linux-gnu stay out of reach.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${CALCOLA_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${CALCOLA_TRIPLET}-g++)
+set(CMAKE_LIBRARY_ARCHITECTURE ${CALCOLA_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH /usr/${CALCOLA_TRIPLET} /)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The target's programs (the unit tests listed by ctest, say) run under
+# qemu-user, which finds the target's loader and libraries under the root
+# given to -L and falls back to the real root for the rest.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CALCOLA_QEMU} -L /usr/${CALCOLA_TRIPLET})
