@@ -4,19 +4,20 @@
 # The program and its unit tests on Debian's architectures (all nine unless
 # some are named): amd64 built here, each other one cross-built with
 # Debian's cross compilers (cmake/toolchains/ARCHITECTURE.cmake) and run
-# under qemu-user. For each: the build without the terminfo library and,
-# where the target's libncurses-dev is installed (libncurses-dev:ARCH), the
-# build with it, each warning an error; the unit suite; and the stream
-# table: every dialogue of tests/e2e/streams on redirected streams, byte
-# for byte, and the request 49999, whose bytes must equal amd64's and whose
-# decimals the known ones (tests/e2e/e_decimals.txt). Then a table of
-# architecture x build / unit suite / stream table; the status is 1 when
-# any cell failed.
+# under qemu-user (i386 through its own loader, which amd64 runs). For
+# each: the build without the terminfo library and, unless TERMINFO=no, the
+# build with it (the target's libncurses-dev, fetched and unpacked in the
+# tree), each warning an error; the unit suite; and the stream table: every
+# dialogue of tests/e2e/streams on redirected streams, byte for byte, and
+# the request 49999, whose bytes must equal amd64's and whose decimals the
+# known ones (tests/e2e/e_decimals.txt). Then a table of architecture x
+# builds / unit suite / stream table; the status is 1 when any cell failed.
 #
 # GoogleTest is built for each target from Debian's sources in
 # /usr/src/googletest. Everything goes under build-arch-ARCHITECTURE/
-# (googletest/, terminfo/, plain/ and the logs); a tree that is there is
-# built again, not configured again. JOBS sets the parallel compile jobs.
+# (googletest/, plain/, terminfo/, terminfo-root/ and the logs); a tree that
+# is there is built again, not configured again. JOBS sets the parallel
+# compile jobs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -28,17 +29,45 @@ architectures=("${@:-${all_architectures[@]}}")
 toolchain_value() { sed -n "s/^set($2 \(.*\))$/\1/p" "cmake/toolchains/$1.cmake"; }
 
 # The command that runs the target's programs: qemu-user with the target's
-# loader and libraries; nothing on amd64.
+# loader and libraries; nothing on amd64, and on i386 the target's own
+# loader, since amd64 runs 32-bit x86 programs itself.
 runner_for() {
     [ "$1" = amd64 ] && return
-    local triplet
+    local triplet root=$source_dir/build-arch-$1/terminfo-root
     triplet=$(toolchain_value "$1" CALCOLA_TRIPLET)
-    printf '%s\n' "$(toolchain_value "$1" CALCOLA_QEMU)" -L "/usr/$triplet"
+    local libraries=$root/lib/$triplet:$root/usr/lib/$triplet
+    if [ "$1" = i386 ]; then
+        printf '%s\n' /usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path "/usr/i686-linux-gnu/lib:$libraries"
+    else
+        printf '%s\n' "$(toolchain_value "$1" CALCOLA_QEMU)" -L "/usr/$triplet" -E LD_LIBRARY_PATH="$libraries"
+    fi
 }
 
-has_terminfo() {
-    [ "$1" = amd64 ] && return 0
-    dpkg-query -W -f='${db:Status-Abbrev}' "libncurses-dev:$1" 2> /dev/null | grep -q '^ii'
+# terminfo_root ARCHITECTURE: the target's terminfo library and headers
+# (Debian's libncurses-dev and the libraries under it, of that
+# architecture) unpacked under build-arch-ARCH/terminfo-root, fetched by an
+# apt of the tree's own, with lists of that architecture alone: the system's
+# dpkg is not given a foreign architecture. Fails where Debian has no such
+# package (riscv64 is not a release architecture of bookworm).
+terminfo_packages=(libncurses-dev libncurses6 libncursesw6 libtinfo6)
+terminfo_root() {
+    local root=$source_dir/build-arch-$1/terminfo-root
+    [ -f "$root/.complete" ] && return 0
+    local state=$source_dir/build-arch-$1/apt
+    rm -rf "$root" "$state"
+    mkdir -p "$state/lists/partial" "$state/archives/partial" "$root"
+    touch "$state/status"
+    local apt=(apt-get -q -o APT::Architecture="$1" -o APT::Architectures="$1" -o Dir::State="$state"
+        -o Dir::State::Lists="$state/lists" -o Dir::State::status="$state/status" -o Dir::Cache="$state"
+        -o Dir::Cache::archives="$state/archives" -o Debug::NoLocking=1)
+    { "${apt[@]}" update && (cd "$state/archives" && "${apt[@]}" download "${terminfo_packages[@]/%/:$1}"); } \
+        > "build-arch-$1/terminfo-root.log" 2>&1 || return 1
+    local deb link
+    for deb in "$state"/archives/*.deb; do dpkg-deb -x "$deb" "$root"; done
+    # Links to absolute paths (libtinfo.so to /lib/TRIPLET/...) made to
+    # point inside the root.
+    find "$root" -type l -lname '/*' | while read -r link; do ln -sfn "$root$(readlink "$link")" "$link"; done
+    touch "$root/.complete"
 }
 
 # googletest ARCHITECTURE: GoogleTest for the target, installed under the
@@ -65,6 +94,7 @@ build() {
         local gtest_dir
         gtest_dir=$(googletest "$1") || { echo "GoogleTest did not build: build-arch-$1/googletest.log" > "$log"; return 1; }
         flags+=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/$1.cmake" -DGTest_DIR="$gtest_dir")
+        [ "$3" = OFF ] || flags+=(-DCALCOLA_TARGET_ROOT="$source_dir/build-arch-$1/terminfo-root")
     fi
     { [ -f "$tree/build.ninja" ] || cmake -S . -B "$tree" -G Ninja "${flags[@]}"; } > "$log" 2>&1 &&
         cmake --build "$tree" -j "$jobs" --target calcola unit_tests >> "$log" 2>&1 &&
@@ -102,11 +132,13 @@ stream_table() {
 
 # One row: "yes"/"FAILED" in each cell, "-" where an earlier one failed.
 row() {
-    local architecture=$1 tree=plain terminfo_cell="no libncurses-dev:$1" build_cell=ok unit_cell=- stream_cell=-
+    local architecture=$1 tree=plain terminfo_cell="no libncurses-dev:$1 in Debian" build_cell=ok unit_cell=- stream_cell=-
     rm -rf "build-arch-$architecture/streams"
     mkdir -p "build-arch-$architecture"
     build "$architecture" plain OFF || build_cell="FAILED (build-arch-$architecture/plain.log)"
-    if has_terminfo "$architecture"; then
+    if [ "${TERMINFO:-yes}" = no ]; then
+        terminfo_cell="not asked for"
+    elif [ "$architecture" = amd64 ] || terminfo_root "$architecture"; then
         tree=terminfo
         terminfo_cell=ok
         build "$architecture" terminfo ON || terminfo_cell="FAILED (build-arch-$architecture/terminfo.log)"

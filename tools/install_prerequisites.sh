@@ -24,11 +24,9 @@ mapfile -t wanted < <(awk -v targets=" $* " \
 [ ${#wanted[@]} -gt 0 ] || exit 0
 
 # dpkg-query names the packages it knows with their state ("ii" is
-# installed) and stays silent about the others. A package of a foreign
-# architecture is named NAME:ARCH, as in the table.
-native=$(dpkg --print-architecture)
-mapfile -t installed < <(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Abbrev}\n' "${wanted[@]}" 2> /dev/null |
-    awk -v native="$native" '$3 == "ii" { print ($2 == native || $2 == "all") ? $1 : $1 ":" $2 }')
+# installed) and stays silent about the others.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2> /dev/null |
+    awk '$2 == "ii" { print $1 }')
 mapfile -t missing < <(comm -23 <(printf '%s\n' "${wanted[@]}") <(printf '%s\n' "${installed[@]}" | sort -u))
 [ ${#missing[@]} -gt 0 ] || exit 0
 
@@ -38,14 +36,8 @@ if command -v apt-config > /dev/null; then
 fi
 have_lists() { compgen -G "${lists_dir%/}/*Packages*" > /dev/null; }
 
-# The foreign architectures of the missing packages that dpkg has not been
-# given yet: added first, and then the lists fetched for them.
-mapfile -t foreign < <(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*://p' | sort -u |
-    comm -23 - <(dpkg --print-foreign-architectures | sort -u))
-
 install_command="apt-get install -y ${missing[*]}"
-if ! have_lists || [ ${#foreign[@]} -gt 0 ]; then install_command="apt-get update && $install_command"; fi
-for architecture in "${foreign[@]}"; do install_command="dpkg --add-architecture $architecture && $install_command"; done
+have_lists || install_command="apt-get update && $install_command"
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -64,8 +56,7 @@ fi
 echo "make $make_target: installing ${missing[*]}" >&2
 apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300
          --no-install-recommends)
-for architecture in "${foreign[@]}"; do "${as_root[@]}" dpkg --add-architecture "$architecture"; done
-if ! have_lists || [ ${#foreign[@]} -gt 0 ]; then
+if ! have_lists; then
     "${apt_get[@]}" update
 fi
 # Lists that have grown old name package versions the mirror no longer has:

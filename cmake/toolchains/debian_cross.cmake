@@ -5,15 +5,14 @@
 # then includes this one.
 #
 # The target's C library and its C++ run time are those of Debian's cross
-# compilers, under /usr/TRIPLET. A library of the target that dpkg installs
-# as a foreign architecture (libncurses-dev:ARCH, say) lies in the multiarch
-# directories /usr/lib/TRIPLET and /lib/TRIPLET, which the second root finds;
-# the host's own libraries in /usr/lib/x86_64-linux-gnu stay out of reach.
+# compilers, under /usr/TRIPLET. CALCOLA_TARGET_ROOT, when given, names one
+# more root with the target's libraries (the terminfo library that
+# tools/architectures.sh unpacks), searched first.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${CALCOLA_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${CALCOLA_TRIPLET}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${CALCOLA_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH /usr/${CALCOLA_TRIPLET} /)
+set(CMAKE_FIND_ROOT_PATH ${CALCOLA_TARGET_ROOT} /usr/${CALCOLA_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -33,7 +33,7 @@ as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/ PATH="$
 # A PATH without sudo, for the case of a machine that has none.
 no_sudo=$work/bin
 mkdir "$no_sudo"
-for tool in bash env dpkg dpkg-query awk sed sort comm apt-config id dirname; do ln -s "$(command -v "$tool")" "$no_sudo/"; done
+for tool in bash env dpkg-query awk sort comm apt-config id dirname; do ln -s "$(command -v "$tool")" "$no_sudo/"; done
 
 empty_lists=$work/lists
 mkdir -p "$empty_lists/partial"
@@ -69,13 +69,5 @@ for case in "${cases[@]}"; do
     said=$(cat "$work/err")
     check "$label: the line ends with the command: $expected" [ "${said##*; type: }" = "$expected" ]
 done
-
-# A package of a foreign architecture that dpkg has not been given: the
-# architecture added first, and the lists fetched for it.
-table "build bash the shell" "architectures calcola-no-such-package:calcolaarch of another architecture"
-run_step "${as_nobody[@]}" PATH="$no_sudo" "$step" architectures architectures
-expected="su -c 'dpkg --add-architecture calcolaarch && apt-get update && apt-get install -y calcola-no-such-package:calcolaarch'"
-said=$(cat "$work/err")
-check "foreign architecture: the line ends with the command: $expected" [ "${said##*; type: }" = "$expected" ]
 
 finish
