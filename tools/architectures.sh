@@ -33,9 +33,10 @@ toolchain_value() { sed -n "s/^set($2 \(.*\))$/\1/p" "cmake/toolchains/$1.cmake"
 # loader, since amd64 runs 32-bit x86 programs itself.
 runner_for() {
     [ "$1" = amd64 ] && return
-    local triplet root=$source_dir/build-arch-$1/terminfo-root
+    local triplet multiarch root=$source_dir/build-arch-$1/terminfo-root
     triplet=$(toolchain_value "$1" CALCOLA_TRIPLET)
-    local libraries=$root/lib/$triplet:$root/usr/lib/$triplet
+    multiarch=$(toolchain_value "$1" CALCOLA_MULTIARCH)
+    local libraries=$root/lib/${multiarch:-$triplet}:$root/usr/lib/${multiarch:-$triplet}
     if [ "$1" = i386 ]; then
         printf '%s\n' /usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path "/usr/i686-linux-gnu/lib:$libraries"
     else

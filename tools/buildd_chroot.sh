@@ -38,7 +38,7 @@ if [ -n "$architecture" ]; then
     cat > "$out/source/build.sh" << EOF
 dpkg --add-architecture $architecture
 apt-get update
-apt-get install -y crossbuild-essential-$architecture libc-dev:$architecture libstdc++-dev:$architecture
+apt-get install -y crossbuild-essential-$architecture libc6-dev:$architecture libstdc++6:$architecture
 apt-get build-dep -y -a $architecture -Pcross,nocheck ./
 DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -a $architecture -Pcross,nocheck -us -uc -b
 EOF
