@@ -79,24 +79,34 @@ web:
 	cmake --build $(WEB_DIR) -j $(JOBS)
 
 # The one-thread evaluation of 49999 in the page (headless Chromium) against
-# the native one, the same timing code on both sides.
+# the native one, the same timing code on both sides; then the page's whole
+# run of 49999 with its scrollback and without.
 web-bench: web
 	@$(call prerequisites,web-bench,build browser)
 	@$(call configure,$(BUILD_DIR),$(release))
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target evaluation_timing
 	/usr/bin/python3 bench/web/compare.py $(BUILD_DIR)/bench/web/evaluation_timing $(WEB_DIR)/bench/web/evaluation.html
+	/usr/bin/python3 bench/web/page_run.py $(WEB_DIR)/calcola.html $(WEB_DIR)/bench/web/calcola_without_scrollback.html
 
 check: test
 
-# Straight and fast evaluation side by side, then the whole program timed
-# against e printed with MPFR and with gp.
+# The whole program timed against the floor program and e printed with MPFR
+# and with gp (bench/time_program.sh), then the evaluations in-process and
+# the bytes sent to a terminal. The program timed is the one that make build
+# makes; BENCH_DIR holds the bench's own build, the same sources with the
+# choice of kernel open to CALCOLA_BENCH_KERNEL, and the benchmarks.
+BENCH_DIR ?= build-bench
+BENCH_RUNS ?= 101
 bench:
 	@$(call prerequisites,bench,build bench)
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(release) -DCALCOLA_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	$(BUILD_DIR)/bench/spigot_bench
-	$(BUILD_DIR)/bench/screen_bytes
-	bash bench/time_program.sh $(BUILD_DIR)
+	@$(call configure,$(BUILD_DIR),$(release))
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target calcola
+	@$(call configure,$(BENCH_DIR),$(release) -DCALCOLA_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS=-DCALCOLA_BENCH_KERNEL_CHOICE)
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	bash bench/time_program.sh $(BUILD_DIR)/calcola $(BENCH_DIR) $(BENCH_RUNS)
+	@if [ -x $(BENCH_DIR)/bench/spigot_bench ]; then $(BENCH_DIR)/bench/spigot_bench; \
+	else echo "the evaluations in-process: not measured (no Google Benchmark: libbenchmark-dev)"; fi
+	$(BENCH_DIR)/bench/screen_bytes
 
 # The whole test suite, unit tests and end-to-end scripts, on a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; _GLIBCXX_ASSERTIONS adds

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "calculator/calculator.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminal/terminal_display.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "scripted/scripted_host.hpp"
+#include "scripted/scripted_workers.hpp"
 #include "terminal/terminal_renderer.hpp"
 
 namespace {
@@ -34,7 +36,8 @@ class RenderingHost : public ScriptedHost {
         renderer_.render(screen, bytes_);
         terminal_bytes += bytes_.size();
     }
-    TerminalRenderer renderer_{utf8_glyph_table(), TerminalModes(plain_capabilities("xterm-256color"), true)};
+    TerminalRenderer renderer_{utf8_glyph_table(), TerminalModes(plain_capabilities("xterm-256color"), true),
+                               narrow_terminal_notice()};
     std::string bytes_;
 };
 
@@ -42,7 +45,8 @@ class RenderingHost : public ScriptedHost {
 std::size_t characters_written(const std::string& typed) {
     ScriptedHost host(false, false);
     host.feed_input(typed);
-    run_program(host);
+    ScriptedCompute compute;
+    run_program(host, compute);
     std::size_t characters = 0;
     for (const char c : host.output()) characters += c != '\r' && c != '\n';
     return characters;
@@ -57,7 +61,8 @@ void measure(const char* name, const std::string& entries, int keys_after) {
         start = end;
     }
     for (int i = 0; i < keys_after; ++i) host.type_text("k");
-    run_program(host);
+    ScriptedCompute compute;
+    run_program(host, compute);
     std::printf("%-28s %8zu characters written, %8zu bytes sent to the terminal\n", name,
                 characters_written(entries + std::string(static_cast<std::size_t>(keys_after), 'k')),
                 host.terminal_bytes);

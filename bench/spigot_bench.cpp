@@ -12,8 +12,9 @@
 
 #include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
-#include "posix/core_counts.hpp"
-#include "posix/worker_pool.hpp"
+#include "parallel/thread_pool.hpp"
+#include "posix/threads/core_counts.hpp"
+#include "posix/threads/core_placement.hpp"
 
 namespace calcola {
 namespace {
@@ -22,7 +23,8 @@ namespace {
 // with nothing typed (no first reading), and the program's workers.
 CoreWatch watch;
 const ProcessorCores this_machine = watch.look();
-WorkerPool workers(watch);
+CorePlacement placement(watch);
+ThreadPool workers(placement);
 
 // Term count K and group count M of each request, as the calculator sizes it.
 struct Request {

@@ -43,6 +43,7 @@
 #include "key_script.hpp"
 #include "reference_run.hpp"
 #include "scripted/scripted_host.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace {
 
@@ -286,7 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool ended = false;
     try {
-        require(run_program(host) == 0, "the program ends with status 0");
+        ScriptedCompute compute;
+        require(run_program(host, compute) == 0, "the program ends with status 0");
         ended = true;
     } catch (const ScriptedHost::ScriptExhausted&) {
         require(keys_at_console, "redirected input always brings the program to its end");

@@ -20,7 +20,7 @@
 
 #include "console/key_event.hpp"
 #include "invariant.hpp"
-#include "posix/terminfo_keys.hpp"
+#include "posix/terminfo/terminfo_keys.hpp"
 #include "terminal/key_decoder.hpp"
 
 namespace {

@@ -33,11 +33,11 @@
 #include <vector>
 
 #include "invariant.hpp"
-#include "posix/input_stream.hpp"
-#include "posix/input_wait.hpp"
-#include "posix/keyboard_device.hpp"
-#include "posix/output_channel.hpp"
-#include "posix/terminal_session.hpp"
+#include "posix/streams/input_stream.hpp"
+#include "posix/streams/output_channel.hpp"
+#include "posix/terminal/input_wait.hpp"
+#include "posix/terminal/keyboard_device.hpp"
+#include "posix/terminal/terminal_session.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/key_sequences.hpp"
 

@@ -44,7 +44,8 @@
 #include <vector>
 
 #include "invariant.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminal/terminal_display.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "terminal/terminal_capabilities.hpp"
 #include "terminal/terminal_renderer.hpp"
 
@@ -528,7 +529,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CharsetTable& table = tables().pick(input.ConsumeIntegralInRange(0, 2));
     const std::vector<TerminalCapabilities>& sets = capability_sets();
     const TerminalCapabilities& capabilities = sets[input.ConsumeIntegralInRange<std::size_t>(0, sets.size() - 1)];
-    TerminalRenderer renderer(table.glyphs, TerminalModes(capabilities, input.ConsumeBool()));
+    TerminalRenderer renderer(table.glyphs, TerminalModes(capabilities, input.ConsumeBool()), narrow_terminal_notice());
     TerminalModel terminal(table.charset);
     std::string taken;
     renderer.start(taken);

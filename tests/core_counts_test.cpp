@@ -1,4 +1,4 @@
-#include "posix/core_counts.hpp"
+#include "posix/threads/core_counts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "calculator/calculator.hpp"
 #include "screen_text.hpp"
 #include "scripted/scripted_host.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace calcola {
 namespace {
@@ -20,7 +21,8 @@ TEST(Dialogue, RequestOf100OnTheConsoleScreen) {
     ScriptedHost host(true, true);
     host.type_text("100\r");
     host.type_text("x");
-    ASSERT_EQ(run_program(host), 0);
+    ScriptedCompute compute;
+    ASSERT_EQ(run_program(host, compute), 0);
     EXPECT_TRUE(host.handed_back());
 
     const std::vector<std::string> expected = {
@@ -59,7 +61,8 @@ std::string stream_run(std::string_view input, std::vector<TimeOfDay> clock = {}
     ScriptedHost host(false, false);
     host.feed_input(input);
     host.set_clock(std::move(clock));
-    EXPECT_EQ(run_program(host), 0);
+    ScriptedCompute compute;
+    EXPECT_EQ(run_program(host, compute), 0);
     return host.output();
 }
 
@@ -113,7 +116,8 @@ TEST(Dialogue, StorageRefusedIsReportedAtTheCreation) {
     ScriptedHost host(false, false);
     host.feed_input("100\r");
     host.refuse_storage();
-    EXPECT_EQ(run_program(host), 0);
+    ScriptedCompute compute;
+    EXPECT_EQ(run_program(host, compute), 0);
     EXPECT_NE(host.output().find("\r\nOut of memory in module CALCOLA  at address 0001:00B1\r\n"), std::string::npos);
 }
 
@@ -142,7 +146,8 @@ TEST(Dialogue, MemoryRunningOutAnywhereEndsWithTheReportAfterWhatWasWritten) {
     for (const std::size_t length : lengths) {
         HostOutOfMemoryAfter host(length);
         host.feed_input(input);
-        EXPECT_EQ(run_program(host), 0);
+        ScriptedCompute compute;
+        EXPECT_EQ(run_program(host, compute), 0);
         // What was written stays as the run wrote it, up to the write that ran
         // out of memory; the report follows it and ends the output.
         const std::string& output = host.output();
@@ -160,7 +165,8 @@ TEST(Dialogue, RefusedRequestsStayOnTheScreen) {
     host.type_text("50000\r");
     host.type_text("7\r");
     host.type_text("x");
-    ASSERT_EQ(run_program(host), 0);
+    ScriptedCompute compute;
+    ASSERT_EQ(run_program(host, compute), 0);
     EXPECT_EQ(row_text(host.shown(), 4), prompt + "50000");
     EXPECT_EQ(row_text(host.shown(), 5), " valore troppo grande:il valore deve essere < 50000.  RIDIGITA");
     EXPECT_EQ(row_text(host.shown(), 6), prompt + "7");

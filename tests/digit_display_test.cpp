@@ -12,6 +12,7 @@
 #include "console/runtime.hpp"
 #include "key_script.hpp"
 #include "scripted/scripted_host.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace calcola {
 namespace {
@@ -41,7 +42,8 @@ std::vector<std::vector<std::string>> pages_of(const std::string& output) {
 std::string paged_run(const std::string& request, std::size_t keys) {
     ScriptedHost host(false, false);
     host.feed_input(request + "\r123\r" + std::string(keys, 'k'));
-    EXPECT_EQ(run_program(host), 0);
+    ScriptedCompute compute;
+    EXPECT_EQ(run_program(host, compute), 0);
     return host.output();
 }
 

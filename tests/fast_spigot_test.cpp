@@ -20,8 +20,9 @@
 #include "calculator/evaluation/portable_kernel.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "calculator/sizing.hpp"
-#include "posix/core_counts.hpp"
-#include "posix/worker_pool.hpp"
+#include "parallel/thread_pool.hpp"
+#include "posix/threads/core_counts.hpp"
+#include "posix/threads/core_placement.hpp"
 #include "spigot_reference.hpp"
 
 namespace calcola {
@@ -91,7 +92,8 @@ TEST(FastSpigot, LargeRequestsMatchStraight) {
 // made ready ahead and released at the end.
 TEST(FastSpigot, OnThePosixHostsWorkersMatchesStraight) {
     CoreWatch watch;
-    WorkerPool workers(watch);
+    CorePlacement placement(watch);
+    ThreadPool workers(placement);
     const ProcessorCores cores = watch.look();
     for (const double n : {12345.0, 49999.0, 49999.5}) {
         const RequestSizes sizes = sizes_for(n);
@@ -111,7 +113,7 @@ TEST(FastSpigot, TheTailGivesEachElementOnceFinal) {
         const RequestSizes sizes = sizes_for(n);
         const std::vector<double>& expected = straight_digits(n);
         std::vector<double> digits = fresh_digits(sizes.group_count);
-        ThreadWorkers workers(7);
+        ScriptedWorkers workers(7);
         EvaluationTail tail = evaluate_e(digits, sizes.term_count, sizes.group_count, test_cores, workers);
         for (int i = 2; i <= sizes.group_count + 1; ++i) {
             tail.wait_until_final(i);
@@ -298,7 +300,8 @@ TEST(FastSpigotThreads, ThreadsThatCannotBeHadLeaveTheResultUnchanged) {
     // a few of them.
     for (const std::size_t headroom : {std::size_t{64} << 10, std::size_t{400} << 10, std::size_t{4} << 20}) {
         std::vector<double> digits = fresh_digits(sizes.group_count);
-        WorkerPool workers(watch);
+        CorePlacement placement(watch);
+        ThreadPool workers(placement);
         rlimit limited = original;
         limited.rlim_cur = address_space_in_use() + headroom;
         ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);

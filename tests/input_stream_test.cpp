@@ -1,4 +1,4 @@
-#include "posix/input_stream.hpp"
+#include "posix/streams/input_stream.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "posix/terminfo_keys.hpp"
+#include "posix/terminfo/terminfo_keys.hpp"
 #include "terminal/key_sequences.hpp"
 
 namespace calcola {

@@ -1,4 +1,4 @@
-#include "posix/keyboard_device.hpp"
+#include "posix/terminal/keyboard_device.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "posix/input_wait.hpp"
+#include "posix/terminal/input_wait.hpp"
 
 namespace calcola {
 namespace {

@@ -8,8 +8,9 @@
 #include "calculator/calculator.hpp"
 #include "console/runtime.hpp"
 #include "key_script.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "scripted/scripted_host.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace calcola {
 namespace {
@@ -57,26 +58,48 @@ class LineTerminal {
     int escapes_ = 0;
 };
 
-// The keyboard on a terminal without cursor addressing that is also the
-// standard output, as the POSIX host drives it: output is a stream of lines,
-// the echo goes before any output but the bell.
+// Where the output goes, as the POSIX host tells: standard output is the
+// terminal that the echo stands on (TERM=dumb), or it goes elsewhere and
+// comes back to it from the start of the echo, as through a pipe to tee.
+enum class OutputPlace { echo_line, elsewhere };
+
+// The keyboard on a terminal without cursor addressing, as the POSIX host
+// drives it: output is a stream of lines that reaches the terminal, and the
+// echo ends before any output but the bell.
 class EchoHost : public ScriptedHost {
   public:
-    EchoHost() : ScriptedHost(true, false) {}
+    explicit EchoHost(OutputPlace place = OutputPlace::echo_line) : ScriptedHost(true, false), place_(place) {}
     void present(const Screen& screen) override {
         ScriptedHost::present(screen);
         send([&](std::string& out) { echo_.render(screen, out); });
     }
     void write_output(std::string_view bytes) override {
         if (bytes.find_first_not_of('\a') != std::string_view::npos) {
-            send([&](std::string& out) { echo_.append_erase(out); });
+            send([&](std::string& out) {
+                if (place_ == OutputPlace::echo_line) {
+                    echo_.append_kept(out);
+                } else {
+                    echo_.append_erase(out);
+                }
+            });
         }
         ScriptedHost::write_output(bytes);
         terminal.feed(bytes);
     }
+    void write_entry(std::string_view text) override {
+        if (place_ == OutputPlace::elsewhere) {
+            write_output(text);
+            return;
+        }
+        std::size_t shown = 0;
+        send([&](std::string& out) { shown = echo_.append_entered(text, out); });
+        EXPECT_EQ(shown, text.size());
+        ScriptedHost::write_output(text);  // the stream gets it; the terminal shows it already
+    }
     KeyEvent wait_key() override {
         lines_at_waits.push_back(terminal.line());
         columns_at_waits.push_back(terminal.column());
+        echo_at_waits.push_back(echo_bytes);
         return ScriptedHost::wait_key();
     }
     template <typename Append>
@@ -88,14 +111,26 @@ class EchoHost : public ScriptedHost {
         terminal.feed(out);
     }
 
+    OutputPlace place_;
     LineEcho echo_{utf8_glyph_table(), TerminalModes(terminal_capabilities("dumb", std::nullopt), true, false)};
     LineTerminal terminal;
     std::string echo_bytes;
     std::vector<std::string> lines_at_waits;
     std::vector<std::size_t> columns_at_waits;
+    std::vector<std::string> echo_at_waits;
 };
 
 constexpr std::string_view prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ? ";
+
+// Each key typed after the program has waited for the one before it, then
+// Enter; the entry edited after the prompt.
+void edit_entry(EchoHost& host, const Keys& keys) {
+    for (const KeyEvent& key : keys) host.type({key});
+    host.type(enter);
+    Runtime runtime(host);
+    runtime.console.put_bytes(prompt);
+    runtime.editor.edit_line({1, 2});
+}
 
 TEST(LineEcho, TheEntryShowsOnItsLineAsItIsEdited) {
     struct Case {
@@ -119,55 +154,114 @@ TEST(LineEcho, TheEntryShowsOnItsLineAsItIsEdited) {
         {"words", text("ab cd") + ctrl_left + ctrl_left + ctrl_right, "ab cd", 3},
         {"past 80 characters, one line", text(ninety), ninety, 90},
     };
-    for (const Case& c : cases) {
-        EchoHost host;
-        for (const KeyEvent& key : c.keys) host.type({key});
-        host.type(enter);
-        Runtime runtime(host);
-        runtime.console.put_bytes(prompt);
-        runtime.editor.edit_line({1, 2});
-        std::string expected = std::string(prompt) + c.shown;
-        expected = expected.substr(0, expected.find_last_not_of(' ') + 1);
-        EXPECT_EQ(host.lines_at_waits.back(), expected) << c.property;
-        EXPECT_EQ(host.columns_at_waits.back(), prompt.size() + c.cursor) << c.property;
-        EXPECT_EQ(host.terminal.escapes(), 0) << c.property;
+    for (const OutputPlace place : {OutputPlace::echo_line, OutputPlace::elsewhere}) {
+        for (const Case& c : cases) {
+            EchoHost host(place);
+            edit_entry(host, c.keys);
+            std::string expected = std::string(prompt) + c.shown;
+            expected = expected.substr(0, expected.find_last_not_of(' ') + 1);
+            EXPECT_EQ(host.lines_at_waits.back(), expected) << c.property;
+            EXPECT_EQ(host.columns_at_waits.back(), prompt.size() + c.cursor) << c.property;
+            EXPECT_EQ(host.terminal.escapes(), 0) << c.property;
+        }
     }
 }
 
-TEST(LineEcho, ABackspaceIsBsBlankBs) {
+// On the output's own line every byte of the echo is one that the line
+// needs: what is typed at the end goes once, Enter adds nothing but what
+// the cursor passes over to reach the end, and only a change before the end
+// moves back over the cells after it.
+TEST(LineEcho, OnTheOutputsLineEachChangeTakesTheFewestBytes) {
+    struct Case {
+        const char* property;
+        Keys keys;
+        std::string_view typed;    // the echo's bytes as the keys are typed
+        std::string_view entered;  // and as Enter ends the entry
+    };
+    const Case cases[] = {
+        {"typed and entered: each byte once", text("92"), "92", ""},
+        {"Backspace at the end", text("109") + backspace + text("0"), "109\b \b0", ""},
+        {"a cell overwritten in the middle", text("abc") + left + left + text("X"), "abc\b\bX", "c"},
+        {"an insertion", text("ac") + left + ins + text("b"), "ac\bbc\b", "c"},
+        {"moved home and typed over", text("abc") + home + text("X"), "abc\b\b\bX", "bc"},
+        {"a deletion in the middle", text("abc") + home + del, "abc\b\b\bbc \b\b\b", "bc"},
+        {"Esc", text("ab") + esc + text("7"), "ab\b\b  \b\b7", ""},
+        {"a blank after the entry", text("ab") + right, "ab ", ""},
+    };
+    for (const Case& c : cases) {
+        EchoHost host;
+        edit_entry(host, c.keys);
+        EXPECT_EQ(host.echo_at_waits.back(), c.typed) << c.property;
+        EXPECT_EQ(host.echo_bytes, std::string(c.typed) + std::string(c.entered)) << c.property;
+        std::string stream = host.output();
+        stream = stream.substr(0, stream.find_last_not_of(' ') + 1);
+        EXPECT_EQ(host.terminal.line(), stream) << c.property;
+    }
+}
+
+// Keys typed faster than they are shown are gathered: Enter may come before
+// the echo has shown them, and the line gets them once, with the output.
+TEST(LineEcho, AnEntryTypedAheadIsShownOnce) {
     EchoHost host;
+    host.type(text("92") + enter);
+    Runtime runtime(host);
+    runtime.console.put_bytes(prompt);
+    runtime.editor.edit_line({1, 2});
+    runtime.console.newline();
+    EXPECT_EQ(host.echo_bytes, "92");
+    EXPECT_EQ(host.terminal.text(), std::string(prompt) + "92\n\n");
+}
+
+// With the output elsewhere, the echo is wiped at Enter: the output writes
+// the entry from where the echo began.
+TEST(LineEcho, ElsewhereABackspaceIsBsBlankBsAndEnterWipesTheEcho) {
+    EchoHost host(OutputPlace::elsewhere);
     host.type(text("4"));
     host.type(text("2"));
     host.type(backspace);
     host.type(enter);
     Runtime runtime(host);
     runtime.editor.edit_line({1, 2});
-    EXPECT_EQ(host.echo_bytes, "42\b \b\b \b") << "at Enter the echo is wiped: the output writes the entry";
+    EXPECT_EQ(host.echo_bytes, "42\b \b\b \b");
 }
 
 // The whole dialogue: what the terminal is left with is exactly the lines of
 // the output stream, as a redirected output gets them.
 TEST(LineEcho, TheTerminalIsLeftWithTheLinesOfTheStream) {
-    EchoHost host;
-    for (const Keys& key : {text("1"), text("0"), text("9"), backspace, text("0"), ctrl_t, enter, text("x")}) {
-        host.type(key);
+    for (const OutputPlace place : {OutputPlace::echo_line, OutputPlace::elsewhere}) {
+        EchoHost host(place);
+        for (const Keys& key : {text("1"), text("0"), text("9"), backspace, text("0"), ctrl_t, enter, text("x")}) {
+            host.type(key);
+        }
+        ScriptedCompute compute;
+        run_program(host, compute);
+        LineTerminal stream;
+        stream.feed(host.output());
+        EXPECT_EQ(host.terminal.text(), stream.text());
+        EXPECT_NE(host.terminal.text().find("NUMERO e ? 100\n"), std::string::npos);
+        EXPECT_EQ(host.terminal.escapes(), 0);
+        EXPECT_EQ(host.terminal.bells(), 1) << "the legend cannot be shown: Ctrl+T rings the bell";
     }
-    run_program(host);
-    LineTerminal stream;
-    stream.feed(host.output());
-    EXPECT_EQ(host.terminal.text(), stream.text());
-    EXPECT_NE(host.terminal.text().find("NUMERO e ? 100\n"), std::string::npos);
-    EXPECT_EQ(host.terminal.escapes(), 0);
-    EXPECT_EQ(host.terminal.bells(), 1) << "the legend cannot be shown: Ctrl+T rings the bell";
 }
 
-TEST(LineEcho, TheBreakKeyLeavesTheBreakAfterTheQuestion) {
-    EchoHost host;
-    host.type(text("1"));
-    host.type(text("2"));
-    host.type(ctrl_c);
-    run_program(host);
-    EXPECT_EQ(host.terminal.line(), std::string(prompt) + "*Break*") << "the entry wiped, and not echoed again";
+// On the output's line the break follows the typed text, as on a screen,
+// wherever the cursor stood; elsewhere the echo is wiped, and the output,
+// which never held the entry, has the break right after the question.
+TEST(LineEcho, TheBreakKey) {
+    struct Case {
+        OutputPlace place;
+        std::string_view line;
+    };
+    for (const Case& c : {Case{OutputPlace::echo_line, "12*Break*"}, Case{OutputPlace::elsewhere, "*Break*"}}) {
+        EchoHost host(c.place);
+        host.type(text("1"));
+        host.type(text("2"));
+        host.type(home);
+        host.type(ctrl_c);
+        ScriptedCompute compute;
+        run_program(host, compute);
+        EXPECT_EQ(host.terminal.line(), std::string(prompt) + std::string(c.line));
+    }
 }
 
 // After a stop the terminal's line is not known: the entry is echoed afresh.

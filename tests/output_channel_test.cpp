@@ -1,4 +1,4 @@
-#include "posix/output_channel.hpp"
+#include "posix/streams/output_channel.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

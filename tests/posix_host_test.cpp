@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calculator/calculator.hpp"
+#include "posix/threads/posix_compute.hpp"
 
 namespace calcola {
 namespace {
@@ -51,7 +52,8 @@ bool closed_streams_read_as_null(bool close_input, bool close_output) {
         closed_output = close_output;
         std::atexit(check_streams_at_exit);
         PosixHost host;
-        run_program(host);
+        PosixCompute compute(host.input_is_console());
+        run_program(host, compute);
         ::_exit(1);  // not reached: the program's end exits
     }
     int status = 0;

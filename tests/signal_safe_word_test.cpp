@@ -1,4 +1,4 @@
-#include "posix/signal_safe_word.hpp"
+#include "posix/terminal/signal_safe_word.hpp"
 
 #include <gtest/gtest.h>
 

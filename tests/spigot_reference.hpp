@@ -15,7 +15,7 @@
 #include "calculator/evaluation/fast_spigot.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "calculator/sizing.hpp"
-#include "scripted/thread_workers.hpp"
+#include "scripted/scripted_workers.hpp"
 
 namespace calcola::spigot_reference {
 
@@ -49,11 +49,13 @@ inline const std::vector<double>& straight_digits(double n) {
 
 // The cores the evaluation is told of, whatever machine the tests run on,
 // and workers of the test host: as many threads as asked for, each a plain
-// thread, so that the work is shared out the same way everywhere.
+// thread, so that the work is shared out the same way everywhere. They stay
+// ready from one test to the next and are never ended: a test's child
+// process (fork) has none of their threads to join as it exits.
 inline constexpr ProcessorCores test_cores{8, 8};
 
-inline ThreadWorkers& test_workers() {
-    static ThreadWorkers workers(64);
+inline ScriptedWorkers& test_workers() {
+    static ScriptedWorkers& workers = *new ScriptedWorkers(64);
     return workers;
 }
 

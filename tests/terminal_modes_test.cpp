@@ -5,7 +5,8 @@
 #include <string>
 
 #include "console/screen.hpp"
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminal/terminal_display.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "terminal/terminal_renderer.hpp"
 #include "terminal_entries.hpp"
 
@@ -98,7 +99,7 @@ TEST(TerminalModes, ATerminalWithoutCursorAddressingGetsNoModeAtAll) {
 // cursor placed, the cursor's modes undone, whichever way the program ends.
 TEST(TerminalModes, TheRenderersHandBacksAreBuiltFromTheTable) {
     const TerminalModes modes(terminal_capabilities("tmux-256color", test_support::tmux_entry), true);
-    TerminalRenderer renderer(utf8_glyph_table(), modes);
+    TerminalRenderer renderer(utf8_glyph_table(), modes, narrow_terminal_notice());
     Screen screen;
     std::string drawn;
     renderer.render(screen, drawn);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "posix/glyph_encoding.hpp"
+#include "posix/terminal/terminal_display.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
 #include "terminal_entries.hpp"
 
 namespace calcola {
@@ -100,7 +101,8 @@ class TerminalGrid {
 };
 
 struct Renderer : ::testing::Test {
-    TerminalRenderer renderer{utf8_glyph_table(), TerminalModes(plain_capabilities("xterm-256color"), true)};
+    TerminalRenderer renderer{utf8_glyph_table(), TerminalModes(plain_capabilities("xterm-256color"), true),
+                              narrow_terminal_notice()};
     Screen screen;
 
     std::string render() {
@@ -212,7 +214,8 @@ TEST_F(Renderer, TerminalTakenAgainIsRedrawnWhole) {
 // cursor's shape is never sent, nor reset.
 TEST(RendererSequences, TheTerminalsOwnSequences) {
     TerminalRenderer tmux(utf8_glyph_table(),
-                          TerminalModes(terminal_capabilities("tmux-256color", test_support::tmux_entry), true));
+                          TerminalModes(terminal_capabilities("tmux-256color", test_support::tmux_entry), true),
+                          narrow_terminal_notice());
     Screen screen;
     screen.move_cursor(4, 3);
     screen.set_cursor_shape(CursorShape::underline);
@@ -227,7 +230,8 @@ TEST(RendererSequences, TheTerminalsOwnSequences) {
     EXPECT_TRUE(bytes.ends_with("\x1b[4;3H\x1b[2 q\x1b[34h\x1b[?25h")) << "its Se last but the cursor shown";
 
     TerminalRenderer screen_terminal(utf8_glyph_table(),
-                                     TerminalModes(terminal_capabilities("screen", test_support::screen_entry), true));
+                                     TerminalModes(terminal_capabilities("screen", test_support::screen_entry), true),
+                                     narrow_terminal_notice());
     bytes.clear();
     screen_terminal.start(bytes);
     screen_terminal.render(screen, bytes);
@@ -331,7 +335,8 @@ TEST(RendererWindow, AnyHeightShowsTheCursorsRowAndTheNewestRows) {
         }
         if (c.legend) screen.set_cell(25, 1, 'L');
         screen.move_cursor(c.cursor_row, 1);
-        TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true));
+        TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true),
+                                  narrow_terminal_notice());
         renderer.set_terminal_size(80, c.terminal_rows);
         std::string bytes;
         renderer.render(screen, bytes);
@@ -357,7 +362,8 @@ TEST(RendererWindow, AnyHeightShowsTheCursorsRowAndTheNewestRows) {
 // terminal, in order, whatever the terminal's height.
 TEST(RendererScrollback, EveryRowThatScrollsAwayIsInTheScrollback) {
     for (const int rows : {25, 30, 24, 23, 20, 3, 1}) {
-        TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true));
+        TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true),
+                                  narrow_terminal_notice());
         renderer.set_terminal_size(80, rows);
         TerminalGrid grid(80, rows);
         Screen screen;
@@ -387,7 +393,8 @@ TEST(RendererScrollback, EveryRowThatScrollsAwayIsInTheScrollback) {
 }
 
 TEST(RendererScrollback, WhileTheLegendIsOnTheWindowScrollsAsARegion) {
-    TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true));
+    TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true),
+                              narrow_terminal_notice());
     renderer.set_terminal_size(80, 25);
     TerminalGrid grid(80, 25);
     Screen screen;
@@ -417,7 +424,7 @@ TEST(TooNarrowNotice, FitsEveryWindowAndSaysAsMuchAsFits) {
     for (int columns = 1; columns <= 80; ++columns) {
         for (int rows = 1; rows <= 30; ++rows) {
             if (columns == 80 && rows >= 24) continue;
-            const std::vector<std::string> lines = lines_of(too_narrow_notice(columns, rows));
+            const std::vector<std::string> lines = lines_of(too_narrow_notice(narrow_terminal_notice(), columns, rows));
             ASSERT_FALSE(lines.empty()) << columns << " x " << rows;
             ASSERT_LE(lines.size(), static_cast<std::size_t>(rows)) << columns << " x " << rows;
             for (const std::string& line : lines) {
@@ -444,7 +451,8 @@ TEST(TooNarrowNotice, FitsEveryWindowAndSaysAsMuchAsFits) {
         {70, 65535, {"Terminale troppo stretto:", "servono 80 colonne,", "ora 70 x 65535."}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lines_of(too_narrow_notice(c.columns, c.rows)), c.lines) << c.columns << " x " << c.rows;
+        EXPECT_EQ(lines_of(too_narrow_notice(narrow_terminal_notice(), c.columns, c.rows)), c.lines)
+            << c.columns << " x " << c.rows;
     }
 }
 
@@ -494,12 +502,54 @@ TEST_F(Renderer, EmergencyRestoreLeavesTheCursorUnderTheShownRows) {
     }
 }
 
+// The legend is the program's: whichever way the terminal is handed back,
+// at any height, it is taken off its row, the rows of text stay, and what
+// the shell writes next starts behind the last output, or, after a fatal
+// signal or a stop, on the legend's row, blank now.
+TEST(RendererHandBack, TheLegendIsTakenDown) {
+    const std::string legend = "1       2       3       4       5       6       7       8       9       10";
+    Screen screen;
+    for (const char c : std::string_view("1234567")) screen.put(static_cast<std::uint8_t>(c));
+    for (int column = 1; column <= screen_width; ++column) {
+        const auto cell = column <= static_cast<int>(legend.size()) ? legend[column - 1] : ' ';
+        screen.set_cell(screen_rows, column, static_cast<std::uint8_t>(cell));
+    }
+    for (const int rows : {25, 24, 40, 0}) {
+        for (const bool emergency : {false, true}) {
+            TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(plain_capabilities("xterm"), true),
+                                      narrow_terminal_notice());
+            renderer.set_terminal_size(80, rows);
+            TerminalGrid grid(80, rows > 0 ? rows : 25);
+            std::string bytes;
+            renderer.render(screen, bytes);
+            grid.feed(bytes);
+            const int legend_row = rows > 0 && rows < screen_rows ? rows : screen_rows;
+            ASSERT_EQ(grid.row(legend_row), legend) << rows;
+            bytes.clear();
+            if (emergency) {
+                renderer.append_emergency_restore(screen, bytes);
+            } else {
+                renderer.append_restore(screen, bytes);
+            }
+            EXPECT_LE(bytes.size(), renderer.largest_output());
+            grid.feed(bytes);
+            grid.feed("$ ");
+            const std::string how = std::to_string(rows) + (emergency ? " rows, emergency" : " rows");
+            const std::vector<std::string> text = grid.all_text();
+            EXPECT_EQ(std::count(text.begin(), text.end(), legend), 0) << how;
+            EXPECT_EQ(grid.row(1), emergency ? "1234567" : "1234567$") << how;
+            EXPECT_EQ(grid.row(legend_row), emergency ? "$" : "") << how;
+        }
+    }
+}
+
 // No call appends more than largest_output(), which the host reserves at the
 // start: here the widest glyphs in every cell, with the legend, at several
 // sizes, scrolled, too narrow, and handed back.
 TEST(RendererOutput, NoCallAppendsMoreThanLargestOutput) {
     for (const EntryStrings& entry : {test_support::xterm_entry, test_support::tmux_entry}) {
-        TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(terminal_capabilities("xterm", entry), true));
+        TerminalRenderer renderer(utf8_glyph_table(), TerminalModes(terminal_capabilities("xterm", entry), true),
+                                  narrow_terminal_notice());
         const std::size_t largest = renderer.largest_output();
         Screen screen;
         for (int row = 1; row <= screen_rows; ++row) {

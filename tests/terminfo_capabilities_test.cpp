@@ -1,8 +1,8 @@
-#include "posix/terminfo_capabilities.hpp"
+#include "posix/terminfo/terminfo_capabilities.hpp"
 
 #include <gtest/gtest.h>
 
-#include "posix/terminfo_entry.hpp"
+#include "posix/terminfo/terminfo_entry.hpp"
 
 namespace calcola {
 namespace {

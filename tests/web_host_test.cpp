@@ -11,6 +11,7 @@
 
 #include "calculator/calculator.hpp"
 #include "console/clock.hpp"
+#include "parallel/compute_services.hpp"
 #include "web/page_imports.hpp"
 
 namespace calcola {
@@ -22,6 +23,7 @@ struct FakePage {
     struct Shown {
         std::string text;
         int row, column, shape;
+        int entry_row, entry_column;
     };
     struct Press {
         std::string key;
@@ -32,6 +34,8 @@ struct FakePage {
 
     WebHost* host = nullptr;
     std::vector<Shown> shown;
+    std::vector<std::string> kept;  // the rows that left the screen's top, in order
+    int keep_calls = 0;
     std::vector<int> key_waits;
     std::vector<int> sleeps;
     std::deque<std::vector<Press>> presses;  // one burst per wait
@@ -52,8 +56,14 @@ FakePage* page = nullptr;
 }  // namespace calcola
 
 extern "C" {
-void calcola_page_show_screen(const char* text, std::size_t length, int row, int column, int shape) {
-    calcola::page->shown.push_back({std::string(text, length), row, column, shape});
+void calcola_page_show_screen(const char* text, std::size_t length, int row, int column, int shape, int entry_row,
+                              int entry_column) {
+    calcola::page->shown.push_back({std::string(text, length), row, column, shape, entry_row, entry_column});
+}
+void calcola_page_keep_rows(const char* text, std::size_t length) {
+    std::istringstream rows(std::string(text, length));
+    for (std::string row; std::getline(rows, row);) calcola::page->kept.push_back(row);
+    ++calcola::page->keep_calls;
 }
 void calcola_page_wait_for_key(int milliseconds) {
     calcola::page->key_waits.push_back(milliseconds);
@@ -85,6 +95,16 @@ class WebHostTest : public ::testing::Test {
         std::vector<FakePage::Press> burst;
         for (const char c : text) burst.push_back({c == '\r' ? "Enter" : std::string(1, c), "", 0});
         return burst;
+    }
+
+    // What the page holds after the run: the rows kept above the screen,
+    // then the text window's 24 rows of the last screen shown.
+    std::vector<std::string> page_rows() const {
+        std::vector<std::string> rows = fake.kept;
+        std::istringstream screen(fake.shown.back().text);
+        std::string row;
+        for (int i = 0; i < window_rows && std::getline(screen, row); ++i) rows.push_back(row);
+        return rows;
     }
 
     FakePage fake;
@@ -147,8 +167,9 @@ TEST_F(WebHostTest, TheTimeOfDayFromTheBrowsersClock) {
 }
 
 TEST_F(WebHostTest, OneCoreAndTheConsoleForBothStreams) {
-    EXPECT_EQ(host.processor_cores().allowed, 1u);
-    EXPECT_EQ(host.processor_cores().idle, 1u);
+    OneLane one_lane;  // the page's compute services
+    EXPECT_EQ(one_lane.processor_cores().allowed, 1u);
+    EXPECT_EQ(one_lane.processor_cores().idle, 1u);
     EXPECT_TRUE(host.input_is_console());
     EXPECT_TRUE(host.output_is_console());
     EXPECT_EQ(host.read_input_byte(), std::nullopt);
@@ -158,7 +179,8 @@ TEST_F(WebHostTest, OneCoreAndTheConsoleForBothStreams) {
 // terminal's, row for row, and the cursor waits after the prompt.
 TEST_F(WebHostTest, TheDialogueOf100ShowsTheTerminalsScreen) {
     fake.presses = {typed("100\r"), typed("x")};
-    EXPECT_EQ(run_program(host), 0);
+    OneLane one_lane;
+    EXPECT_EQ(run_program(host, one_lane), 0);
 
     const FakePage::Shown& last = fake.shown.back();
     std::ifstream file(std::string(CALCOLA_TESTS_DIR) + "/e2e/screens/request_100.txt");
@@ -180,6 +202,67 @@ TEST_F(WebHostTest, TheDialogueOf100ShowsTheTerminalsScreen) {
     ASSERT_NE(at_prompt, fake.shown.end());
     EXPECT_EQ(at_prompt->row, 4);
     EXPECT_EQ(at_prompt->column, 53);
+    EXPECT_EQ((std::vector<int>{at_prompt->entry_row, at_prompt->entry_column}), (std::vector<int>{4, 53}))
+        << "the entry begins where the cursor waits";
+    EXPECT_EQ(last.entry_column, 0) << "no entry at the last wait";
+    EXPECT_TRUE(fake.kept.empty()) << "nothing scrolled";
+}
+
+std::string without_blanks(std::string_view row) {
+    std::string digits;
+    for (const char c : row) {
+        if (c != ' ') digits += c;
+    }
+    return digits;
+}
+
+// 49999 shown all at once scrolls 720 rows between two presents: each one
+// reaches the page once, in order, before the screen that follows it.
+TEST_F(WebHostTest, EveryRowThatScrollsOffReachesThePageOnceAndInOrder) {
+    fake.presses = {typed("49999\r"), typed("\r"), typed("x")};
+    EXPECT_EQ(run_program(host), 0);
+    EXPECT_GT(fake.kept.size(), 700u);
+    EXPECT_LT(fake.keep_calls, 20) << "the rows sent a few screens at a time, not one by one";
+    for (const std::string& row : fake.kept) EXPECT_EQ(row.size(), 80u) << "80 glyphs, all one byte here";
+
+    const std::vector<std::string> rows = page_rows();
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with("  e = 2. "); });
+    ASSERT_NE(first, rows.end());
+    std::string decimals = without_blanks(first->substr(9));
+    auto row = first + 1;
+    for (; row != rows.end() && !row->starts_with("N"); ++row) decimals += without_blanks(*row);
+    std::ifstream file(std::string(CALCOLA_TESTS_DIR) + "/e2e/e_decimals.txt");
+    std::string expected;
+    file >> expected;
+    EXPECT_EQ(decimals, expected.substr(0, 50001));
+    ASSERT_NE(row, rows.end());
+    EXPECT_TRUE(row->starts_with("N\xC2\xB0 DI DECIMALI ESATTI DI e: 50001")) << *row;
+}
+
+// The line editor wraps a long entry without a row end of the console: the
+// rows that its wrap at row 24 pushes off are found at the next present.
+TEST_F(WebHostTest, RowsPushedOffByAWrappingEntryAreKeptToo) {
+    // Seven refused entries take the prompt down to row 24; the eighth
+    // entry is 60 characters long and wraps there.
+    fake.presses.push_back(typed(std::string(7, 'a') + "\r"));
+    for (int i = 0; i < 6; ++i) fake.presses.push_back(typed("a\r"));
+    fake.presses.push_back(typed(std::string(60, '1')));
+    fake.presses.push_back({{"c", "KeyC", key_modifier::ctrl}});
+    fake.presses.push_back({});  // the pause before the key prompt
+    fake.presses.push_back(typed("x"));
+    EXPECT_EQ(run_program(host), 0);
+
+    const std::vector<std::string> rows = page_rows();
+    const auto count = [&rows](std::string_view text) {
+        return std::count_if(rows.begin(), rows.end(),
+                             [text](const std::string& row) { return row.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("NUMERO e ?"), 8) << "each prompt once";
+    EXPECT_EQ(count("Redo from start"), 7);
+    EXPECT_EQ(count("*Break*"), 1);
+    EXPECT_FALSE(fake.kept.empty());
+    EXPECT_NE(rows[1].find("NUMERO DI EULERO"), std::string::npos) << "the title first, after one empty row";
 }
 
 }  // namespace

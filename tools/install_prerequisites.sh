@@ -29,6 +29,14 @@ mapfile -t installed < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${
     awk '$2 == "ii" { print $1 }')
 mapfile -t missing < <(comm -23 <(printf '%s\n' "${wanted[@]}") <(printf '%s\n' "${installed[@]}" | sort -u))
 [ ${#missing[@]} -gt 0 ] || exit 0
+# A package that an installed one provides is there too (npm inside a build
+# of Node.js that brings its own, awk from mawk): installing the real one
+# would conflict with it.
+mapfile -t provided < <(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2> /dev/null |
+    awk '$1 == "ii" { sub(/^ii +/, ""); n = split($0, names, /, */)
+                      for (i = 1; i <= n; ++i) { split(names[i], name, " "); if (name[1] != "") print name[1] } }')
+mapfile -t missing < <(comm -23 <(printf '%s\n' "${missing[@]}") <(printf '%s\n' "${provided[@]}" | sort -u))
+[ ${#missing[@]} -gt 0 ] || exit 0
 
 lists_dir=/var/lib/apt/lists
 if command -v apt-config > /dev/null; then

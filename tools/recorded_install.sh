@@ -5,8 +5,9 @@
 # install: cmake --install --strip of BUILD_DIR under PREFIX (or the prefix
 # the build was configured with) and $DESTDIR, adding to RECORD each file it
 # put in place ("file PATH") and each directory that did not exist before
-# ("directory PATH"), DESTDIR included. CMake's own install_manifest.txt
-# leaves DESTDIR out and is written again by every install.
+# ("directory PATH"), DESTDIR and those above it included. CMake's own
+# install_manifest.txt leaves DESTDIR out and is written again by every
+# install.
 # uninstall: removes the files of RECORD, then its directories where nothing
 # else has been put in them since, then RECORD.
 set -euo pipefail
@@ -27,6 +28,12 @@ install() {
         [ -d "$destdir$directory" ] || created+=("directory $destdir$directory")
     done < <(cd "$trial" && find . -mindepth 1 -type d | sed 's|^\.||')
     rm -rf "$trial"
+    # DESTDIR itself, and the directories above it, where the install makes them.
+    local above=$destdir
+    while [ -n "$above" ] && [ ! -d "$above" ]; do
+        created+=("directory $above")
+        above=$(dirname "$above")
+    done
 
     DESTDIR=$destdir cmake --install "$build" --strip "${prefix_option[@]}"
     {

@@ -5,14 +5,14 @@
 #include "calculator/call_sites.hpp"
 #include "calculator/checked_math.hpp"
 #include "calculator/digit_display.hpp"
-#include "calculator/evaluation/fast_spigot.hpp"
+#include "calculator/evaluation_request.hpp"
 #include "calculator/fixed_values.hpp"
-#include "calculator/sizing.hpp"
 #include "console/clock.hpp"
 #include "console/double_array.hpp"
 #include "console/entries.hpp"
 #include "console/host.hpp"
 #include "console/runtime.hpp"
+#include "console/texts.hpp"
 
 namespace calcola {
 namespace {
@@ -21,40 +21,28 @@ using enum LineEnd;
 
 constexpr double seconds_per_day = 86400;
 
-constexpr std::string_view title = " ---------- NUMERO DI EULERO e CON TUTTI I DECIMALI ESATTI DESIDERATI ---------";
-constexpr std::string_view decimals_prompt = "quante cfre decimali esatte vuoi per il  NUMERO e ";
-constexpr std::string_view too_large = " valore troppo grande:il valore deve essere < 50000.";
 static_assert(fixed::request_limit == 50000, "the refusal names the limit");
-constexpr std::string_view retype = "  RIDIGITA ";
-constexpr std::string_view offer_paged =
-    " Se vuoi visualizzare  il valore di e a gruppi successivi di cifre scrivi 123";
-constexpr std::string_view offer_scroll = " Se invece vuoi vedere scorrere tutte le sue cifre  batti tasto Invio";
-constexpr std::string_view please_wait = "ATTENDERE, PREGO";
-constexpr std::string_view header_start = "VALORE DEL NUMERO e con almeno";
-constexpr std::string_view header_end = "CIFRE DECIMALI ESATTE DOPO LA VIRGOLA:";
-constexpr std::string_view count_label = "N\xF8 DI DECIMALI ESATTI DI e:";  // 0xF8: the degree sign
-constexpr std::string_view time_label = "TEMPO DI CALCOLO:";
-constexpr std::string_view seconds_unit = "sec.";
-constexpr std::string_view exit_prompt = " SE VUOI USCIRE PREMI IL TASTO Invio ";
-constexpr std::string_view rule = "----------------------------------------------------------------------";
 
 // Asks for N until it is below the limit; the refusal stays on screen.
 double ask_decimals(Runtime& runtime) {
     Console& console = runtime.console;
     for (;;) {
-        const double requested = input_number(runtime, decimals_prompt, call_site::ask_decimals);
+        const double requested = input_number(runtime, text::decimals_prompt, call_site::ask_decimals);
         if (compare_numbers(requested, fixed::request_limit) == Comparison::less) return requested;
-        console.print_text(too_large, continue_line);
-        console.print_text(retype, end_line);
+        console.print_text(text::too_large, continue_line);
+        console.print_text(text::retype, end_line);
     }
 }
 
-std::string ask_display_mode(Runtime& runtime) {
+// Above the threshold the paged display is offered; below it the digits
+// scroll, as an empty answer has them.
+std::string ask_display_mode(Runtime& runtime, double requested) {
+    if (compare_numbers(requested, fixed::offer_threshold) != Comparison::greater) return {};
     Console& console = runtime.console;
-    console.print_text(offer_paged, end_line);
-    console.print_text(offer_scroll, end_line);
-    std::string answer = input_text(runtime, " ", call_site::ask_display_mode);
-    console.print_text(please_wait, end_line);
+    console.print_text(text::offer_paged, end_line);
+    console.print_text(text::offer_scroll, end_line);
+    std::string answer = input_text(runtime, text::display_prompt, call_site::ask_display_mode);
+    console.print_text(text::please_wait, end_line);
     return answer;
 }
 
@@ -89,80 +77,97 @@ DoubleArray create_digit_array(Runtime& runtime, PreparedDigitArray& prepared) {
     return std::move(prepared.creation.array);
 }
 
-}  // namespace
-
-void run_calculator(Runtime& runtime) {
-    Console& console = runtime.console;
+void show_title(Console& console) {
     console.clear_screen();
     console.print_text("", end_line);
-    console.print_text(title, end_line);
+    console.print_text(text::title, end_line);
     console.print_text("", end_line);
-    const double requested = ask_decimals(runtime);
-    // The sizes are known as soon as the request is: for a large one the
-    // evaluation's workers come up while the rest of the dialogue runs.
-    // (Below 1 group the array's creation reports the request; a request
-    // below 50000 has at most 7145 groups and 13527 terms.)
-    const double terms = term_count(requested);
-    const double groups = group_count(requested);
-    PreparedDigitArray prepared_digits = prepare_digit_array(runtime.host, groups);
-    ProcessorCores cores;
-    if (groups >= 1 && threads_may_pay(static_cast<int>(terms), static_cast<int>(groups))) {
-        cores = runtime.host.processor_cores();
-        prepare_evaluation(static_cast<int>(terms), static_cast<int>(groups), cores, runtime.host.worker_threads());
-    }
-    std::string display_mode;
-    if (compare_numbers(requested, fixed::offer_threshold) == Comparison::greater) {
-        display_mode = ask_display_mode(runtime);
-    }
+}
+
+// Everything so far is on the terminal before the long computation; the
+// time is measured from here. Returns the clock's reading.
+double start_computation(Runtime& runtime) {
+    Console& console = runtime.console;
     console.print_text("", end_line);
     console.print_text("", end_line);
-    // Everything so far is on the terminal before the long computation.
     console.present();
-    const double start_reading = clock_seconds(runtime.host);
+    return clock_seconds(runtime.host);
+}
 
-    DoubleArray digits = create_digit_array(runtime, prepared_digits);
-    set_integer_part(runtime, digits);
-    // With threads the last stages may still run: the display shows each
-    // group once it is final.
-    EvaluationTail evaluation = evaluate_e(digits.elements(), static_cast<int>(terms), static_cast<int>(groups), cores,
-                                           runtime.host.worker_threads());
-
+// The header, then each group as the evaluation makes it final; every
+// element is final once the display is done.
+void show_digits(Runtime& runtime, double requested, DoubleArray& digits, double groups,
+                 const std::string& display_mode, EvaluationTail& evaluation) {
+    Console& console = runtime.console;
     console.print_text("", end_line);
-    console.print_text(header_start, continue_line);
+    console.print_text(text::header_start, continue_line);
     console.print_number(requested, continue_line);
-    console.print_text(header_end, end_line);
+    console.print_text(text::header_end, end_line);
     console.print_text("", end_line);
     display_digits(runtime, digits, static_cast<int>(groups), display_mode, &evaluation);
     evaluation.finish();
+}
 
+void show_exact_decimals(Runtime& runtime, double groups) {
+    Console& console = runtime.console;
     const CheckedMath count(runtime.termination, call_site::exact_decimal_count);
     const double exact_decimals = count.product(count.difference(groups, 2), fixed::group_width);
     console.print_text("", end_line);
     console.print_text("", end_line);
-    console.print_text(count_label, continue_line);
+    console.print_text(text::count_label, continue_line);
     console.print_number(exact_decimals, end_line);
+}
 
+void show_elapsed_time(Runtime& runtime, double start_reading) {
+    Console& console = runtime.console;
     const CheckedMath elapsed(runtime.termination, call_site::elapsed_time);
     double elapsed_seconds = elapsed.difference(clock_seconds(runtime.host), start_reading);
     // The clock falls back to 0 at midnight; the run cannot last a day.
     if (elapsed_seconds < 0) elapsed_seconds = elapsed.sum(elapsed_seconds, seconds_per_day);
     console.print_text("", end_line);
-    console.print_text(time_label, continue_line);
+    console.print_text(text::time_label, continue_line);
     console.print_number(elapsed_seconds, continue_line);
-    console.print_text(seconds_unit, end_line);
-    console.print_text(rule, end_line);
-    console.print_text("", end_line);
-    console.print_text(exit_prompt, end_line);
+    console.print_text(text::seconds_unit, end_line);
+    console.print_text(text::rule, end_line);
+}
+
+[[noreturn]] void wait_to_exit(Runtime& runtime) {
+    runtime.console.print_text("", end_line);
+    runtime.console.print_text(text::exit_prompt, end_line);
     wait_for_key(runtime);
     runtime.termination.end_program();
 }
 
-int run_program(Host& host) {
+}  // namespace
+
+void run_calculator(Runtime& runtime, ComputeServices& compute) {
+    show_title(runtime.console);
+    const double requested = ask_decimals(runtime);
+    // The sizes are known as soon as the request is: for a large one the
+    // evaluation's workers come up while the rest of the dialogue runs.
+    EvaluationRequest evaluation_request(requested);
+    PreparedDigitArray prepared_digits = prepare_digit_array(runtime.host, evaluation_request.groups());
+    evaluation_request.prepare(compute);
+    const std::string display_mode = ask_display_mode(runtime, requested);
+    const double start_reading = start_computation(runtime);
+
+    DoubleArray digits = create_digit_array(runtime, prepared_digits);
+    set_integer_part(runtime, digits);
+    // With threads the last stages may still run: the display shows each
+    // group once it is final.
+    EvaluationTail evaluation = evaluation_request.evaluate(digits.elements(), compute);
+    show_digits(runtime, requested, digits, evaluation_request.groups(), display_mode, evaluation);
+    show_exact_decimals(runtime, evaluation_request.groups());
+    show_elapsed_time(runtime, start_reading);
+    wait_to_exit(runtime);
+}
+
+int run_program(Host& host, ComputeServices& compute) {
     Runtime runtime(host, call_site::run_time_storage);
     // A host that can end the process ends it from the closing steps, and
     // nothing is thrown; only a test device comes back here.
     try {
-        run_calculator(runtime);
+        run_calculator(runtime, compute);
     } catch (const ProgramEnd& end) {
         return end.exit_status;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calculator/fixed_values.hpp"
+#include "console/texts.hpp"
 
 namespace calcola {
 namespace {
@@ -12,28 +13,9 @@ constexpr int refused_status = 2;
 
 // The usage text says "up to 49999" and "groups of seven digits".
 static_assert(fixed::request_limit == 50000 && fixed::group_width == 7, "the usage text");
-constexpr std::string_view usage_text =
-    "Usage: calcola [-h | --help | -V | --version]\n"
-    "Computes Euler's number e to as many exact decimals as you ask for (up to\n"
-    "49999) and shows them in groups of seven digits on an 80 x 25 screen, with\n"
-    "how many exact decimals it printed and how long it took. The dialogue is in\n"
-    "Italian. With standard input or output redirected it speaks plain bytes: an\n"
-    "entry ends with a carriage return, output lines end in CR LF.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "With no argument the dialogue starts. For example:\n"
-    "  calcola                        ask in the terminal\n"
-    "  printf '100\\r' | calcola       100 decimals to standard output\n"
-    "\n"
-    "The manual page calcola(1) tells the keys, the screen and the error reports.\n";
 
 std::string version_text(std::string_view version) {
-    return "calcola " + std::string(version) +
-           "\n"
-           "Copyright (c) 2026 the calcola developers.\n"
-           "MIT License: free to use, copy, change and give away, with no warranty.\n";
+    return std::string(text::version_name) + std::string(version) + std::string(text::version_lines);
 }
 
 // An argument quoted for a one-line message: bytes outside printable ASCII
@@ -54,7 +36,7 @@ std::string quoted(std::string_view argument) {
     return text + "'";
 }
 
-std::string help_text(std::string_view) { return std::string(usage_text); }
+std::string help_text(std::string_view) { return std::string(text::usage); }
 
 // Each option in its long and its short form; short forms are not bundled.
 struct Option {
@@ -81,7 +63,7 @@ CommandOutcome read_command_line(std::span<const std::string_view> arguments, st
     for (const std::string_view argument : arguments) {
         if (find_option(argument) == nullptr) {
             return {CommandAction::refuse_and_exit,
-                    "calcola: unknown argument " + quoted(argument) + " (calcola --help shows the usage)\n",
+                    std::string(text::unknown_argument) + quoted(argument) + std::string(text::unknown_argument_end),
                     refused_status};
         }
     }

@@ -13,6 +13,7 @@
 #include "console/keyboard.hpp"
 #include "console/number_text.hpp"
 #include "console/runtime.hpp"
+#include "console/texts.hpp"
 
 namespace calcola {
 namespace {
@@ -21,9 +22,6 @@ namespace {
 // the answer "123".
 static_assert(fixed::group_width == 7 && fixed::page_groups == 350 && fixed::paged_answer == "123",
               "the display's contract");
-
-constexpr std::string_view prefix = "  e = 2.";
-constexpr std::string_view next_page_message = "per vedere il successivo gruppo di cifre premere tasto Invio";
 
 // The elements as the display reads them: the report "Subscript out of
 // range" located at the call when the array has no such element, and each
@@ -103,7 +101,7 @@ void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std:
     char first_bytes[number_text_capacity];
     const std::string_view first_text(first_bytes,
                                       write_number_text(elements.at(2, call_site::read_first_group), first_bytes));
-    console.print_text(prefix, LineEnd::continue_line);
+    console.print_text(text::digits_start, LineEnd::continue_line);
     int next_stop = fixed::page_groups;
     int pause_count = 0;
     const CheckedMath padding(runtime.termination, call_site::first_group_padding);
@@ -117,7 +115,7 @@ void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std:
         if (paged && i == next_stop) {
             ++pause_count;
             next_stop = pause_count * fixed::page_groups + fixed::page_groups;
-            console.print_text(next_page_message, LineEnd::end_line);
+            console.print_text(text::next_page, LineEnd::end_line);
             wait_for_key(runtime);
         }
     }

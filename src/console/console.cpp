@@ -46,7 +46,7 @@ void Console::write_text(std::string_view text) {
         // Only the carriage return is special in stream mode.
         if (text.find(static_cast<char>(carriage_return)) == std::string_view::npos) {
             host_.write_output(text);
-            stream_column_ = static_cast<int>(std::min<std::size_t>(stream_column_ + text.size(), 0xFFFF));
+            advance_stream_column(text.size());
             return;
         }
         put_bytes(text);
@@ -65,6 +65,15 @@ void Console::write_text(std::string_view text) {
 
 void Console::put_bytes(std::string_view bytes) {
     for (const char c : bytes) put_char(static_cast<std::uint8_t>(c));
+}
+
+void Console::put_entry(std::string_view text) {
+    host_.write_entry(text);
+    advance_stream_column(text.size());
+}
+
+void Console::advance_stream_column(std::size_t count) {
+    stream_column_ = static_cast<int>(std::min<std::size_t>(stream_column_ + count, 0xFFFF));
 }
 
 void Console::print_text(std::string_view text, LineEnd end) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class Console {
 
     // Bytes put one by one, as put_char puts them, with no fit rule.
     void put_bytes(std::string_view bytes);
+    // Stream mode: the text of the entry that Enter ended, put as put_bytes
+    // puts it (it holds no carriage return).
+    void put_entry(std::string_view text);
     // The bell: the byte 7 straight to standard output, outside any counter.
     void ring_bell();
     // Lets the screen device catch up with everything written so far.
@@ -42,6 +46,7 @@ class Console {
   private:
     void apply_fit_rule(std::size_t item_length);
     void write_text(std::string_view text);
+    void advance_stream_column(std::size_t count);
 
     Host& host_;
     OutputMode mode_;

@@ -2,19 +2,17 @@
 
 #include "console/entry_conversion.hpp"
 #include "console/runtime.hpp"
+#include "console/texts.hpp"
 
 namespace calcola {
 namespace {
-
-constexpr std::string_view question = "? ";
-constexpr std::string_view redo_message = "Redo from start";
 
 // Shows the prompt, edits an entry and ends its row, on the screen and, in
 // stream mode, on standard output too.
 std::string prompt_and_edit(Runtime& runtime, std::string_view prompt, CodeLocation call_site) {
     Console& console = runtime.console;
     console.put_bytes(prompt);
-    console.put_bytes(question);
+    console.put_bytes(text::entry_question);
     std::string entry = runtime.editor.edit_line(call_site);
     console.newline();
     // The echo went to the screen model: it moves to a new row as well.
@@ -28,7 +26,7 @@ void refuse(Console& console, EntryVerdict verdict) {
         console.put_bytes(error_text(error));
     }
     console.newline();
-    console.put_bytes(redo_message);
+    console.put_bytes(text::redo_from_start);
     console.newline();
 }
 

@@ -25,16 +25,8 @@ struct CodeLocation {
     friend constexpr bool operator==(const CodeLocation&, const CodeLocation&) = default;
 };
 
-// The text of a statement error, or "Unprintable error" when it has none.
+// The text of a statement error (texts.hpp), or "Unprintable error" when it
+// has none.
 std::string_view error_text(int code);
-
-namespace report_text {
-inline constexpr std::string_view break_message = "*Break*";
-inline constexpr std::string_view key_prompt = "Hit any key to return to system";
-inline constexpr std::string_view in = " in ";
-inline constexpr std::string_view module = "module ";
-inline constexpr std::string_view module_name = "CALCOLA ";
-inline constexpr std::string_view at_address = " at address ";
-}  // namespace report_text
 
 }  // namespace calcola

@@ -7,10 +7,8 @@
 
 #include "console/c_storage.hpp"
 #include "console/key_event.hpp"
-#include "console/processor_cores.hpp"
 #include "console/screen.hpp"
 #include "console/time_of_day.hpp"
-#include "console/worker_threads.hpp"
 
 namespace calcola {
 
@@ -20,9 +18,11 @@ struct ProgramEnd {
     int exit_status = 0;
 };
 
-// Everything the run time asks of the outside world. The POSIX host
-// implements it on a terminal and POSIX streams, the web host in a browser's
-// page; a scripted device serves the tests.
+// Everything the run time asks of the outside world: the console. The POSIX
+// host implements it on a terminal and POSIX streams, the web host in a
+// browser's page; a scripted device serves the tests. What the evaluation
+// shares its work out to is not the console's: each host provides it beside
+// this (parallel/compute_services.hpp).
 class Host {
   public:
     virtual ~Host() = default;
@@ -35,6 +35,11 @@ class Host {
     // Standard output as a byte stream: stream-mode output, the bell, the
     // error report. Buffered; a failed write is ignored.
     virtual void write_output(std::string_view bytes) = 0;
+    // The text of the entry that Enter has just ended, written to standard
+    // output in stream mode. A device that echoed it on the very line that
+    // standard output writes on may leave the echo standing as that text
+    // rather than have it typed twice.
+    virtual void write_entry(std::string_view text) { write_output(text); }
 
     // Standard input as a byte stream (input stream mode): the next byte, or
     // nothing once it has ended.
@@ -69,10 +74,6 @@ class Host {
     // Storage for an array of `count` doubles, zero-filled, or null when the
     // host cannot give it; it never throws.
     virtual CStorage<double> allocate_doubles(std::size_t count) = 0;
-    // The cores the evaluation may share its work out to, asked once the
-    // request is known, and the threads it shares the work out to.
-    virtual ProcessorCores processor_cores() = 0;
-    virtual WorkerThreads& worker_threads() = 0;
 
     // Gives the terminal back as it was found (settings, cursor, scroll
     // region) with all output flushed, and ends the process with this status;

@@ -28,7 +28,7 @@ std::string LineEditor::edit_line(CodeLocation call_site) {
         if (!act_on(*key)) break;
     }
     move_to_end();
-    if (console_.mode() == OutputMode::stream) console_.put_bytes(buffer_.text);
+    if (console_.mode() == OutputMode::stream) console_.put_entry(buffer_.text);
     return buffer_.text;
 }
 

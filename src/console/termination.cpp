@@ -3,6 +3,7 @@
 #include "console/console.hpp"
 #include "console/host.hpp"
 #include "console/keyboard.hpp"
+#include "console/texts.hpp"
 
 namespace calcola {
 namespace {
@@ -41,10 +42,10 @@ void Termination::raise_error(int code, CodeLocation where) {
     // to a new row as a whole, whatever stands on the row already.
     console_.newline();
     console_.put_bytes(error_text(code));
-    console_.put_bytes(report_text::in);
-    console_.put_bytes(report_text::module);
-    console_.put_bytes(report_text::module_name);
-    console_.put_bytes(report_text::at_address);
+    console_.put_bytes(text::report_in);
+    console_.put_bytes(text::report_module);
+    console_.put_bytes(text::report_module_name);
+    console_.put_bytes(text::report_at_address);
     put_hex4(console_, where.block);
     console_.put_char(':');
     put_hex4(console_, where.offset);
@@ -55,7 +56,7 @@ void Termination::raise_error(int code, CodeLocation where) {
 void Termination::break_program() {
     begin_ending(error_code::break_key);
     keyboard_.discard_type_ahead();
-    console_.put_bytes(report_text::break_message);
+    console_.put_bytes(text::break_message);
     closing_steps();
 }
 
@@ -67,7 +68,7 @@ void Termination::out_of_memory() {
 
 void Termination::show_key_prompt() {
     console_.newline();
-    console_.put_bytes(report_text::key_prompt);
+    console_.put_bytes(text::key_prompt);
     console_.present();
     // A short pause, so that a key still held down from before the report
     // does not end the program before the prompt can be read.

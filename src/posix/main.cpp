@@ -8,10 +8,12 @@
 
 #include "calculator/calculator.hpp"
 #include "calculator/command_line.hpp"
-#include "posix/descriptor_writes.hpp"
+#include "console/texts.hpp"
 #include "posix/posix_host.hpp"
-#include "posix/program_stack.hpp"
-#include "posix/terminal_session.hpp"
+#include "posix/streams/descriptor_writes.hpp"
+#include "posix/terminal/terminal_session.hpp"
+#include "posix/threads/posix_compute.hpp"
+#include "posix/threads/program_stack.hpp"
 
 namespace {
 
@@ -21,7 +23,7 @@ int print_and_exit(const calcola::CommandOutcome& outcome) {
     std::FILE* stream = outcome.action == calcola::CommandAction::print_and_exit ? stdout : stderr;
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stream);
     if (std::fflush(stream) != 0 && stream == stdout) {
-        std::fputs("calcola: write error on standard output\n", stderr);
+        std::fwrite(calcola::text::write_error.data(), 1, calcola::text::write_error.size(), stderr);
         return 1;
     }
     return outcome.exit_status;
@@ -34,12 +36,13 @@ int print_and_exit(const calcola::CommandOutcome& outcome) {
 // report is written without taking memory.
 [[noreturn]] void end_for_lack_of_memory_at_start() {
     calcola::give_terminal_back_now();
-    constexpr std::string_view report = "\r\nOut of memory\r\n";
+    constexpr std::string_view report = calcola::text::start_out_of_memory;
     calcola::write_all(STDOUT_FILENO, report.data(), report.size());
     ::_exit(0);
 }
 
-// The command line read, and the dialogue run on the POSIX host.
+// The command line read, and the dialogue run on the POSIX host with its
+// compute services.
 int run_calcola(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const calcola::CommandOutcome outcome = calcola::read_command_line(arguments, CALCOLA_VERSION);
@@ -47,7 +50,8 @@ int run_calcola(int argc, char** argv) {
     // Kept off the stack, which holds only the frames of the run: its buffers
     // would otherwise take the stack past the room it has from the start.
     static calcola::PosixHost host;
-    return calcola::run_program(host);
+    static calcola::PosixCompute compute(host.input_is_console());
+    return calcola::run_program(host, compute);
 }
 
 }  // namespace

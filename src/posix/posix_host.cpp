@@ -10,15 +10,15 @@
 #include <string>
 #include <utility>
 
-#include "posix/glyph_encoding.hpp"
-#include "posix/input_wait.hpp"
-#include "posix/signal_handling.hpp"
-#include "posix/standard_streams.hpp"
-#include "posix/stops_held_off.hpp"
-#include "posix/system_clock.hpp"
-#include "posix/terminfo_capabilities.hpp"
-#include "posix/terminfo_entry.hpp"
-#include "posix/terminfo_keys.hpp"
+#include "posix/streams/standard_streams.hpp"
+#include "posix/streams/stops_held_off.hpp"
+#include "posix/streams/system_clock.hpp"
+#include "posix/terminal/input_wait.hpp"
+#include "posix/terminal/signal_handling.hpp"
+#include "posix/terminfo/glyph_encoding.hpp"
+#include "posix/terminfo/terminfo_capabilities.hpp"
+#include "posix/terminfo/terminfo_entry.hpp"
+#include "posix/terminfo/terminfo_keys.hpp"
 
 namespace calcola {
 namespace {
@@ -41,9 +41,6 @@ PosixHost::PosixHost() {
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
     install_signal_handlers(input_console_ || output_console_, input_console_);
-    // A user types the request: time enough for each core's own times to
-    // tell whether other work keeps it busy.
-    if (input_console_) cores_.mark();
     take_terminal();
 }
 
@@ -62,14 +59,14 @@ void PosixHost::take_terminal() {
     const TerminalCapabilities capabilities = terminfo_capabilities(name, entry);
     const bool output_on_terminal = output_console_;
     const bool screen_drawn = output_on_terminal && capabilities.addresses_cursor;
-    if (output_on_terminal && !screen_drawn) {
-        output_console_ = false;  // the run time writes a stream of lines
-        output_glyphs_ = glyph_table_for_locale();
+    if (output_on_terminal && !screen_drawn) output_console_ = false;  // the run time writes a stream of lines
+    if (!input_console_ && !screen_drawn) {  // plain lines out, nothing read from the terminal
+        display_.write_plain_lines(glyph_table_for_locale());
+        return;
     }
-    if (!input_console_ && !screen_drawn) return;  // plain lines out, nothing read from the terminal
     if (input_console_) open_keyboard(entry);
     const int terminal_fd = open_terminal_output(output_on_terminal);
-    make_device(capabilities, screen_drawn);
+    make_display(capabilities, output_on_terminal, screen_drawn);
 
     terminal_output_->hold_off_stops_while_sending();
 
@@ -101,26 +98,27 @@ int PosixHost::open_terminal_output(bool output_on_terminal) {
 }
 
 // The screen drawn where the output is a terminal that can place its
-// cursor, else the entries echoed on their line; room for the most either
+// cursor, else the entries echoed on their line, beside the plain lines of
+// an output that is a terminal all the same; room for the most the display
 // sends at once is taken now.
-void PosixHost::make_device(const TerminalCapabilities& capabilities, bool screen_drawn) {
-    std::size_t largest_output = 0;
+void PosixHost::make_display(const TerminalCapabilities& capabilities, bool output_on_terminal, bool screen_drawn) {
     if (screen_drawn) {
-        renderer_.emplace(glyph_table_for_locale(), TerminalModes(capabilities, input_console_));
-        largest_output = renderer_->largest_output();
+        display_.draw_screen(glyph_table_for_locale(), TerminalModes(capabilities, input_console_),
+                             narrow_terminal_notice());
     } else {
-        line_echo_.emplace(glyph_table_for_locale(), TerminalModes(capabilities, input_console_, false));
-        largest_output = line_echo_->largest_output();
+        std::optional<GlyphTable> line_glyphs;
+        if (output_on_terminal) line_glyphs = glyph_table_for_locale();
+        display_.echo_entries(glyph_table_for_locale(), TerminalModes(capabilities, input_console_, false),
+                              std::move(line_glyphs));
     }
-    rendered_.reserve(largest_output);
-    emergency_.reserve(largest_output);
+    rendered_.reserve(display_.largest_output());
+    emergency_.reserve(display_.largest_output());
 }
 
 // The terminal's modes for the run, at the start and again after a stop.
 void PosixHost::send_start_sequences() {
     rendered_.clear();
-    if (renderer_) renderer_->start(rendered_);
-    if (line_echo_) line_echo_->start(rendered_);
+    display_.start(rendered_);
     terminal_output_->write(rendered_);
 }
 
@@ -130,10 +128,10 @@ void PosixHost::flush_all() {
 }
 
 void PosixHost::follow_terminal_size() {
-    if (!renderer_) return;  // an echo on its line does not mind the size
+    if (!display_.draws_screen()) return;  // an echo on its line does not mind the size
     winsize size{};
     if (::ioctl(terminal_output_->fd(), TIOCGWINSZ, &size) != 0) size = {};  // unknown: taken to fit
-    renderer_->set_terminal_size(size.ws_col, size.ws_row);
+    display_.set_terminal_size(size.ws_col, size.ws_row);
 }
 
 // What a fatal signal or a stop leaves on the terminal follows what was last
@@ -141,20 +139,14 @@ void PosixHost::follow_terminal_size() {
 // the echo on its line.
 void PosixHost::update_emergency_restore() {
     emergency_.clear();
-    if (renderer_) renderer_->append_emergency_restore(last_presented_, emergency_);
-    if (line_echo_) line_echo_->append_emergency_restore(emergency_);
+    display_.append_emergency_restore(last_presented_, emergency_);
     session_->set_emergency_restore(emergency_);
 }
 
 void PosixHost::draw(const Screen& screen) {
+    if (!display_.shows_screen_model()) return;
     rendered_.clear();
-    if (renderer_) {
-        renderer_->render(screen, rendered_);
-    } else if (line_echo_) {
-        line_echo_->render(screen, rendered_);
-    } else {
-        return;
-    }
+    display_.render(screen, rendered_);
     terminal_output_->write(rendered_);
     update_emergency_restore();
 }
@@ -169,38 +161,59 @@ void PosixHost::present(const Screen& screen) {
 // The screen sent before the rows that the terminal keeps in its scrollback
 // would leave it unseen; it reaches the terminal with the next flush.
 void PosixHost::leaving_row(const Screen& screen) {
-    if (!renderer_ || !renderer_->would_lose_rows(screen)) return;
+    if (!display_.would_lose_rows(screen)) return;
     last_presented_ = screen;
     draw(screen);
 }
 
 void PosixHost::write_output(std::string_view bytes) {
-    if (line_echo_ && bytes.find_first_not_of('\a') != std::string_view::npos) erase_echo();
-    if (output_glyphs_) {
-        write_as_glyphs(bytes);
+    if (display_.echoes() && bytes.find_first_not_of('\a') != std::string_view::npos) end_echo();
+    if (const GlyphTable* glyphs = display_.line_glyphs()) {
+        write_as_glyphs(bytes, *glyphs);
     } else {
         standard_output_.write(bytes);
     }
 }
 
-// Output other than the bell lands where the echo stands (on this terminal,
-// or on the one that a pipe leads back to): the echo goes first. On a
-// descriptor of its own, it is sent at once, ahead of the output.
-void PosixHost::erase_echo() {
+// On the line that the output writes on, the echo already shows the entry:
+// only what it lacks is typed.
+void PosixHost::write_entry(std::string_view text) {
+    if (!echo_on_output_line()) {
+        write_output(text);
+        return;
+    }
     rendered_.clear();
-    line_echo_->append_erase(rendered_);
+    const std::size_t shown = display_.append_entered(text, rendered_);
+    terminal_output_->write(rendered_);
+    update_emergency_restore();
+    if (shown < text.size()) write_output(text.substr(shown));
+}
+
+// Output other than the bell lands where the echo stands. Written on the
+// echo's line, it follows the echo; else (on the terminal that a pipe leads
+// back to, or not at all) the echo goes first, sent at once on its own
+// descriptor, ahead of the output.
+void PosixHost::end_echo() {
+    rendered_.clear();
+    if (echo_on_output_line()) {
+        display_.append_kept(rendered_);
+    } else {
+        display_.append_erase(rendered_);
+    }
     if (rendered_.empty()) return;
     terminal_output_->write(rendered_);
     if (terminal_output_ != &standard_output_) terminal_output_->flush();
     update_emergency_restore();
 }
 
-void PosixHost::write_as_glyphs(std::string_view bytes) {
+// Standard output a terminal without cursor addressing: its bytes drawn as
+// their glyphs, the line ends and the bell as they are.
+void PosixHost::write_as_glyphs(std::string_view bytes, const GlyphTable& glyphs) {
     for (const char c : bytes) {
         if (c == '\r' || c == '\n' || c == '\a') {
             standard_output_.write(std::string_view(&c, 1));
         } else {
-            standard_output_.write((*output_glyphs_)[static_cast<std::uint8_t>(c)]);
+            standard_output_.write(glyphs[static_cast<std::uint8_t>(c)]);
         }
     }
 }
@@ -208,7 +221,7 @@ void PosixHost::write_as_glyphs(std::string_view bytes) {
 void PosixHost::handle_signal_events() {
     const SignalEvents events = take_signal_events();
     if (events.break_requested) ctrl_break_pending_ = true;
-    if ((renderer_ || line_echo_) && (events.resized || events.continued)) {
+    if (display_.shows_screen_model() && (events.resized || events.continued)) {
         if (events.continued) send_start_sequences();
         follow_terminal_size();
         draw(last_presented_);
@@ -274,8 +287,6 @@ void PosixHost::pause(int milliseconds) { sleep_milliseconds(milliseconds); }
 
 CStorage<double> PosixHost::allocate_doubles(std::size_t count) { return allocate_zeroed<double>(count); }
 
-ProcessorCores PosixHost::processor_cores() { return cores_.look(); }
-
 // The keyboard's terminal has gone without a SIGHUP reaching the program (it
 // is not the controlling terminal): nothing can be read from it any more, so
 // the program ends as a hangup ends it.
@@ -297,8 +308,7 @@ void PosixHost::hand_back() {
     std::optional<StopsHeldOff> held;  // a terminal's modes and settings given back with no stop between them
     if (session_) held.emplace();
     rendered_.clear();
-    if (renderer_) renderer_->append_restore(last_presented_, rendered_);
-    if (line_echo_) line_echo_->append_restore(rendered_);
+    display_.append_restore(last_presented_, rendered_);
     if (terminal_output_ != nullptr) terminal_output_->write(rendered_);
     flush_all();
     if (session_) session_->give_back("");

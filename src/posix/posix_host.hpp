@@ -5,15 +5,12 @@
 #include <string>
 
 #include "console/host.hpp"
-#include "posix/core_counts.hpp"
-#include "posix/input_stream.hpp"
-#include "posix/keyboard_device.hpp"
-#include "posix/output_channel.hpp"
-#include "posix/terminal_session.hpp"
-#include "posix/terminfo_entry.hpp"
-#include "posix/worker_pool.hpp"
-#include "terminal/line_echo.hpp"
-#include "terminal/terminal_renderer.hpp"
+#include "posix/streams/input_stream.hpp"
+#include "posix/streams/output_channel.hpp"
+#include "posix/terminal/keyboard_device.hpp"
+#include "posix/terminal/terminal_display.hpp"
+#include "posix/terminal/terminal_session.hpp"
+#include "posix/terminfo/terminfo_entry.hpp"
 
 namespace calcola {
 
@@ -35,6 +32,7 @@ class PosixHost : public Host {
     bool input_is_console() override { return input_console_; }
     bool output_is_console() override { return output_console_; }
     void write_output(std::string_view bytes) override;
+    void write_entry(std::string_view text) override;
     std::optional<std::uint8_t> read_input_byte() override;
     bool input_ready() override;
     void present(const Screen& screen) override;
@@ -46,8 +44,6 @@ class PosixHost : public Host {
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
-    ProcessorCores processor_cores() override;
-    WorkerThreads& worker_threads() override { return workers_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
@@ -55,15 +51,16 @@ class PosixHost : public Host {
     void take_terminal();
     void open_keyboard(const TerminfoEntry& entry);
     int open_terminal_output(bool output_on_terminal);
-    void make_device(const TerminalCapabilities& capabilities, bool screen_drawn);
+    void make_display(const TerminalCapabilities& capabilities, bool output_on_terminal, bool screen_drawn);
     void flush_all();
     void handle_signal_events();
     void follow_terminal_size();
     void draw(const Screen& screen);
     void update_emergency_restore();
     void send_start_sequences();
-    void erase_echo();
-    void write_as_glyphs(std::string_view bytes);
+    void end_echo();
+    bool echo_on_output_line() const { return display_.echoes() && terminal_output_ == &standard_output_; }
+    void write_as_glyphs(std::string_view bytes, const GlyphTable& glyphs);
     int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
     [[noreturn]] void end_after_hangup();
 
@@ -75,13 +72,7 @@ class PosixHost : public Host {
     OutputChannel* terminal_output_ = nullptr;   // where the screen is drawn, if anywhere
     int opened_tty_fd_ = -1;
     std::optional<TerminalSession> session_;
-    // What shows the screen model on the terminal: the screen drawn, or
-    // the entry echoed on its line; neither without a terminal to show it.
-    std::optional<TerminalRenderer> renderer_;
-    std::optional<LineEcho> line_echo_;
-    // Standard output a terminal without cursor addressing: its bytes drawn
-    // as their glyphs, the line ends and the bell as they are.
-    std::optional<GlyphTable> output_glyphs_;
+    TerminalDisplay display_;  // chosen as the terminal is taken
     std::optional<KeyboardDevice> keyboard_;
     Screen last_presented_;
     // The bytes of one render (or restore), and of the emergency restore:
@@ -91,8 +82,6 @@ class PosixHost : public Host {
     std::string emergency_;
     bool handed_back_ = false;
     bool ctrl_break_pending_ = false;
-    CoreWatch cores_;
-    WorkerPool workers_{cores_};  // ended before the watch it places workers by
 };
 
 }  // namespace calcola

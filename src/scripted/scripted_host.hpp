@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "console/host.hpp"
-#include "scripted/thread_workers.hpp"
 
 namespace calcola {
 
@@ -61,8 +60,6 @@ class ScriptedHost : public Host {
     TimeOfDay time_of_day() override;
     void pause(int milliseconds) override;
     CStorage<double> allocate_doubles(std::size_t count) override;
-    ProcessorCores processor_cores() override { return cores_; }
-    WorkerThreads& worker_threads() override { return workers_; }
     [[noreturn]] void end(int exit_status) override;
 
   private:
@@ -80,10 +77,6 @@ class ScriptedHost : public Host {
     std::vector<TimeOfDay> clock_;
     std::size_t clock_reads_ = 0;
     bool refuse_storage_ = false;
-    // Enough for the evaluation to share out a large request, whatever
-    // machine the tests run on.
-    ProcessorCores cores_{4, 4};
-    ThreadWorkers workers_{3};
     std::string output_;
     Screen shown_;
     bool handed_back_ = false;

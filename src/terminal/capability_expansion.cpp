@@ -173,87 +173,159 @@ int binary(char operation, int left, int right) {
     }
 }
 
-constexpr std::string_view binary_operations = "+-*/m&|^=><AO";
+// One expansion as it goes: the capability, where it is read, the
+// parameters, the variables and the stack, and the bytes appended.
+struct Expansion {
+    Expansion(std::string& output, std::string_view capability) : out(output), text(capability) {}
+
+    std::string& out;
+    std::string_view text;
+    std::size_t at = 0;  // the next byte to read
+    std::array<int, 9> parameter{};
+    std::array<int, 26> dynamic_variables{};
+    std::array<int, 26> static_variables{};
+    Stack stack;
+
+    // The byte after the operation's code, or a NUL at the end.
+    char next() const { return at < text.size() ? text[at] : '\0'; }
+};
+
+// The operations of the language by their code, each called with `at`
+// just past its code. An operation whose operands are not there (%p with no
+// digit, %P with no letter) does nothing.
+void output_percent(Expansion& e, char) { e.out += '%'; }
+
+void push_parameter(Expansion& e, char) {
+    const char number = e.next();
+    if (number < '1' || number > '9') return;
+    e.stack.push(e.parameter[static_cast<std::size_t>(number - '1')]);
+    ++e.at;
+}
+
+// %Pa .. %Pz and %PA .. %PZ set a variable from the stack, %g pushes it.
+void set_or_get_variable(Expansion& e, char code) {
+    const char name = e.next();
+    const bool dynamic = name >= 'a' && name <= 'z';
+    if (!dynamic && !(name >= 'A' && name <= 'Z')) return;
+    auto& variables = dynamic ? e.dynamic_variables : e.static_variables;
+    int& variable = variables[static_cast<std::size_t>(name - (dynamic ? 'a' : 'A'))];
+    if (code == 'P')
+        variable = e.stack.pop();
+    else
+        e.stack.push(variable);
+    ++e.at;
+}
+
+// %'c': the character's code.
+void push_character(Expansion& e, char) {
+    if (e.at + 1 >= e.text.size() || e.text[e.at + 1] != '\'') return;
+    e.stack.push(static_cast<std::uint8_t>(e.next()));
+    e.at += 2;
+}
+
+// %{nn}: the number; without its closing brace, 0.
+void push_integer(Expansion& e, char) {
+    const std::size_t close = e.text.find('}', e.at);
+    int value = 0;
+    if (close != std::string_view::npos) {
+        std::from_chars(e.text.data() + e.at, e.text.data() + close, value);
+        e.at = close + 1;
+    }
+    e.stack.push(value);
+}
+
+// %l: the length of a string; there are none, so 0.
+void replace_by_length(Expansion& e, char) {
+    e.stack.pop();
+    e.stack.push(0);
+}
+
+void apply_binary(Expansion& e, char code) {
+    const int right = e.stack.pop();
+    const int left = e.stack.pop();
+    e.stack.push(binary(code, left, right));
+}
+
+void logical_not(Expansion& e, char) { e.stack.push(e.stack.pop() == 0); }
+
+void bitwise_complement(Expansion& e, char) { e.stack.push(~e.stack.pop()); }
+
+// %i: the first two parameters counted from 1.
+void count_from_one(Expansion& e, char) {
+    e.parameter[0] += 1;
+    e.parameter[1] += 1;
+}
+
+// %t: a false condition goes on after its %e, or after its %; where it has
+// no else-part; %e ends a then-part that ran, at its %;.
+void then_part(Expansion& e, char) {
+    if (e.stack.pop() == 0) skip_part(e.text, e.at, true);
+}
+
+void else_part(Expansion& e, char) { skip_part(e.text, e.at, false); }
+
+// %? and %; mark the parts of a condition and send nothing.
+void mark_part(Expansion&, char) {}
+
+struct Operation {
+    char code;
+    void (*run)(Expansion&, char code);
+};
+
+constexpr std::array operations{
+    Operation{'%', output_percent},      Operation{'p', push_parameter},  Operation{'P', set_or_get_variable},
+    Operation{'g', set_or_get_variable}, Operation{'\'', push_character}, Operation{'{', push_integer},
+    Operation{'l', replace_by_length},   Operation{'+', apply_binary},    Operation{'-', apply_binary},
+    Operation{'*', apply_binary},        Operation{'/', apply_binary},    Operation{'m', apply_binary},
+    Operation{'&', apply_binary},        Operation{'|', apply_binary},    Operation{'^', apply_binary},
+    Operation{'=', apply_binary},        Operation{'>', apply_binary},    Operation{'<', apply_binary},
+    Operation{'A', apply_binary},        Operation{'O', apply_binary},    Operation{'!', logical_not},
+    Operation{'~', bitwise_complement},  Operation{'i', count_from_one},  Operation{'t', then_part},
+    Operation{'e', else_part},           Operation{'?', mark_part},       Operation{';', mark_part},
+};
+
+// %c sends the byte (a NUL cannot be sent inside a string: 0x80 stands for
+// it), %s has no string and sends nothing, the others the number.
+void output_conversion(Expansion& e, const Format& format) {
+    const int value = e.stack.pop();
+    if (format.conversion == 'c') {
+        const auto byte = static_cast<std::uint8_t>(value);
+        e.out += static_cast<char>(byte == 0 ? 0x80 : byte);
+    } else if (format.conversion != 's') {
+        append_number(e.out, value, format);
+    }
+}
+
+// One step: a delay left out, a plain byte sent, a conversion, or an
+// operation (an unknown code does nothing).
+void expand_next(Expansion& e) {
+    if (const std::size_t padding = padding_length(e.text, e.at); padding != 0) {
+        e.at += padding;
+        return;
+    }
+    if (e.text[e.at] != '%' || e.at + 1 >= e.text.size()) {
+        e.out += e.text[e.at++];
+        return;
+    }
+    ++e.at;  // past the %
+    const char code = e.text[e.at];
+    if (Format format; code != '%' && read_format(e.text, e.at, format)) {
+        output_conversion(e, format);
+        return;
+    }
+    ++e.at;  // past the code
+    const auto operation =
+        std::find_if(operations.begin(), operations.end(), [code](const Operation& row) { return row.code == code; });
+    if (operation != operations.end()) operation->run(e, code);
+}
 
 }  // namespace
 
 void append_expanded(std::string& out, std::string_view capability, std::initializer_list<int> parameters) {
-    std::array<int, 9> parameter{};
-    std::copy_n(parameters.begin(), std::min(parameters.size(), parameter.size()), parameter.begin());
-    std::array<int, 26> dynamic_variables{};
-    std::array<int, 26> static_variables{};
-    Stack stack;
-    std::size_t at = 0;
-    while (at < capability.size()) {
-        if (const std::size_t padding = padding_length(capability, at); padding != 0) {
-            at += padding;
-            continue;
-        }
-        if (capability[at] != '%' || at + 1 >= capability.size()) {
-            out += capability[at++];
-            continue;
-        }
-        ++at;  // past the %
-        const char code = capability[at];
-        Format format;
-        if (code != '%' && read_format(capability, at, format)) {
-            if (format.conversion == 'c') {
-                const auto byte = static_cast<std::uint8_t>(stack.pop());
-                out += static_cast<char>(byte == 0 ? 0x80 : byte);  // a NUL cannot be sent inside a string
-            } else if (format.conversion != 's') {
-                append_number(out, stack.pop(), format);
-            } else {
-                stack.pop();
-            }
-            continue;
-        }
-        ++at;  // past the code
-        const char next = at < capability.size() ? capability[at] : '\0';
-        if (code == '%') {
-            out += '%';
-        } else if (code == 'p' && next >= '1' && next <= '9') {
-            stack.push(parameter[static_cast<std::size_t>(next - '1')]);
-            ++at;
-        } else if ((code == 'P' || code == 'g') && ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) {
-            auto& variables = next >= 'a' ? dynamic_variables : static_variables;
-            int& variable = variables[static_cast<std::size_t>(next - (next >= 'a' ? 'a' : 'A'))];
-            if (code == 'P')
-                variable = stack.pop();
-            else
-                stack.push(variable);
-            ++at;
-        } else if (code == '\'' && at + 1 < capability.size() && capability[at + 1] == '\'') {
-            stack.push(static_cast<std::uint8_t>(next));
-            at += 2;
-        } else if (code == '{') {
-            const std::size_t close = capability.find('}', at);
-            int value = 0;
-            if (close != std::string_view::npos) {
-                std::from_chars(capability.data() + at, capability.data() + close, value);
-                at = close + 1;
-            }
-            stack.push(value);
-        } else if (code == 'l') {
-            stack.pop();
-            stack.push(0);
-        } else if (binary_operations.find(code) != std::string_view::npos) {
-            const int right = stack.pop();
-            const int left = stack.pop();
-            stack.push(binary(code, left, right));
-        } else if (code == '!') {
-            stack.push(stack.pop() == 0);
-        } else if (code == '~') {
-            stack.push(~stack.pop());
-        } else if (code == 'i') {
-            parameter[0] += 1;
-            parameter[1] += 1;
-        } else if (code == 't') {
-            if (stack.pop() == 0) skip_part(capability, at, true);
-        } else if (code == 'e') {
-            skip_part(capability, at, false);
-        }
-        // %? and %; mark the parts of a condition and send nothing.
-    }
+    Expansion expansion(out, capability);
+    std::copy_n(parameters.begin(), std::min(parameters.size(), expansion.parameter.size()),
+                expansion.parameter.begin());
+    while (expansion.at < capability.size()) expand_next(expansion);
 }
 
 std::size_t largest_expansion(std::string_view capability) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/screen.hpp"
 #include "terminal/glyph_table.hpp"
@@ -15,10 +16,12 @@ namespace calcola {
 // its screen on: one without cursor addressing, or one whose standard
 // output goes elsewhere (a file, a pipe). The entry that the line editor
 // marks on the screen model is shown as a line of its own where the
-// terminal's cursor stands, kept up to date by retyping and by BS (and BS,
-// blank, BS where it got shorter): no escape sequence. The function-key
-// legend, which such a terminal cannot show, rings the bell instead. Pure:
-// it only appends bytes, never more than largest_output() at a call.
+// terminal's cursor stands, kept up to date with the fewest bytes that BS
+// and retyping allow: what is typed at the end is typed once, and only a
+// change before the end (a cursor move, an insertion, a deletion) moves
+// back over it. No escape sequence. The function-key legend, which such a
+// terminal cannot show, rings the bell instead. Pure: it only appends bytes,
+// never more than largest_output() at a call.
 class LineEcho {
   public:
     LineEcho(GlyphTable glyphs, TerminalModes modes);
@@ -29,10 +32,24 @@ class LineEcho {
     void start(std::string& out);
     // The echo brought up to date with the entry that `screen` marks.
     void render(const Screen& screen, std::string& out);
-    // Output is about to reach the terminal's line: the echo is taken off
-    // it, the cursor back where the echo began, and the entry it showed is
-    // not echoed again (the output holds it, or the break that ended it).
+
+    // When output is about to reach the terminal the echo ends, one of
+    // three ways; the entry it showed is echoed no more.
+    //
+    // The output goes elsewhere and comes back, if at all, from where the
+    // echo began (a file, a pipe): the echo is taken off the line, the
+    // cursor back where it began.
     void append_erase(std::string& out);
+    // The output is written on the echo's own line (standard output is this
+    // terminal): the echo stays, the cursor at its end, and the output
+    // follows it, as it follows the entry on a screen.
+    void append_kept(std::string& out);
+    // The same, for the output that writes the entry `text` once more (Enter
+    // has ended it): the echo is made that text, the cursor at its end, so
+    // that the output need not type it again. The number of bytes of `text`
+    // now shown, from its start: all but what an echo cannot hold.
+    std::size_t append_entered(std::string_view text, std::string& out);
+
     // Handing the terminal back: the modes undone; the echo stays.
     void append_restore(std::string& out) const;
     // What a fatal signal or a stop sends: the same, and a fresh line when
@@ -45,17 +62,28 @@ class LineEcho {
     // stand on after them.
     static constexpr std::size_t longest_echo = 256;
     using Cells = std::array<std::uint8_t, longest_echo>;
+    // The echo as it is wanted, or as the terminal shows it: its cells from
+    // the entry's start, and where the cursor stands among them.
+    struct EchoLine {
+        Cells cells{};
+        std::size_t length = 0;
+        std::size_t cursor = 0;
+    };
 
-    void move_back(std::size_t count, std::string& out) const;
-    void retype(const std::uint8_t* cells, std::size_t count, std::string& out) const;
+    static std::uint8_t cell_of(const EchoLine& line, std::size_t index);
+    void note_legend(const Screen& screen, std::string& out);
+    bool follows_entry(const Screen& screen);
+    EchoLine wanted_line(const Screen& screen) const;
+    void redraw(const EchoLine& wanted, std::string& out);
+    void move_cursor(std::size_t from, std::size_t to, const EchoLine& line, std::string& out) const;
+    void type_cells(const EchoLine& line, std::size_t from, std::size_t to, std::string& out) const;
+    void seal();
 
     GlyphTable glyphs_;
     TerminalModes modes_;
-    Cells echoed_{};
-    std::size_t echoed_length_ = 0;
-    std::size_t echo_cursor_ = 0;  // where the terminal's cursor stands in the echo
-    std::uint64_t entry_ = 0;      // the number of the entry echoed
-    std::uint64_t sealed_ = 0;     // entries up to this number are echoed no more
+    EchoLine shown_;
+    std::uint64_t entry_ = 0;   // the number of the entry echoed
+    std::uint64_t sealed_ = 0;  // entries up to this number are echoed no more
     bool legend_on_ = false;
 };
 

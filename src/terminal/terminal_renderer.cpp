@@ -1,7 +1,6 @@
 #include "terminal/terminal_renderer.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "terminal/capability_expansion.hpp"
@@ -44,81 +43,13 @@ int window_top(const Screen& screen, int rows) {
     return std::min(last - rows + 1, cursor);
 }
 
-// `text` broken at its blanks into lines of at most `columns`, added to
-// `lines`; false when a word is longer than that or the lines are full. The
-// texts have single blanks, so each line is a piece of the text.
-bool add_wrapped(std::string_view text, int columns, NoticeLines& lines) {
-    const auto width = static_cast<std::size_t>(columns);
-    std::size_t line_start = 0;
-    std::size_t line_end = 0;
-    bool line_open = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t space = std::min(text.find(' ', at), text.size());
-        if (space - at > width) return false;
-        if (line_open && space - line_start > width) {
-            if (!lines.add(text.substr(line_start, line_end - line_start))) return false;
-            line_open = false;
-        }
-        if (!line_open) line_start = at;
-        line_open = true;
-        line_end = space;
-        at = space + 1;
-    }
-    return !line_open || lines.add(text.substr(line_start, line_end - line_start));
-}
-
 }  // namespace
 
-bool NoticeLines::add(std::string_view line) {
-    if (count_ == capacity || used_ + line.size() > text_.size()) return false;
-    std::copy(line.begin(), line.end(), text_.begin() + static_cast<long>(used_));
-    starts_[count_] = static_cast<std::uint16_t>(used_);
-    lengths_[count_] = static_cast<std::uint16_t>(line.size());
-    used_ += line.size();
-    ++count_;
-    return true;
-}
-
-// The longest form whose lines, broken at blanks, fit the window; where no
-// form does, the width needed alone broken anywhere, and at the very least a
-// sign.
-NoticeLines too_narrow_notice(int columns, int rows) {
-    columns = std::max(columns, 1);
-    rows = std::max(rows, 1);
-    char size_text[48] = "ora ";
-    char* end = std::to_chars(size_text + 4, size_text + 20, columns).ptr;
-    end = std::copy_n(" x ", 3, end);
-    end = std::to_chars(end, end + 20, rows).ptr;
-    *end++ = '.';
-    const std::string_view size_now(size_text, static_cast<std::size_t>(end - size_text));
-    const std::string_view forms[][3] = {
-        {"Terminale troppo stretto:", "servono 80 colonne,", size_now},
-        {"Terminale troppo stretto:", "servono 80 colonne."},
-        {"Troppo stretto:", "servono 80 colonne."},
-        {"servono 80 colonne."},
-        {"80 colonne"},
-        {"80 col."},
-    };
-    for (const auto& form : forms) {
-        NoticeLines lines;
-        bool whole = true;
-        for (const std::string_view text : form) whole = whole && add_wrapped(text, columns, lines);
-        if (whole && lines.size() <= static_cast<std::size_t>(rows)) return lines;
-    }
-    NoticeLines lines;
-    constexpr std::string_view size_alone = "80col";
-    if (static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) >= size_alone.size()) {
-        for (std::size_t at = 0; at < size_alone.size(); at += static_cast<std::size_t>(columns)) {
-            lines.add(size_alone.substr(at, static_cast<std::size_t>(columns)));
-        }
-        return lines;
-    }
-    lines.add("!");
-    return lines;
-}
-
-TerminalRenderer::TerminalRenderer(GlyphTable glyphs, TerminalModes modes)
-    : glyphs_(std::move(glyphs)), modes_(std::move(modes)), largest_output_(compute_largest_output()) {}
+TerminalRenderer::TerminalRenderer(GlyphTable glyphs, TerminalModes modes, NarrowNotice notice)
+    : glyphs_(std::move(glyphs)),
+      modes_(std::move(modes)),
+      notice_(notice),
+      largest_output_(compute_largest_output()) {}
 
 // Every call appends at most: the modes, a few sequences, a scroll, a row of
 // glyphs for each terminal row and a cursor placement (render), the notice's
@@ -294,7 +225,7 @@ void TerminalRenderer::append_notice(int columns, int rows, std::string& out) {
         .append(modes_.set(TerminalMode::default_attributes))
         .append(modes_.sequence(Capability::clear_screen))
         .append(modes_.set(TerminalMode::cursor_hidden));
-    const NoticeLines lines = too_narrow_notice(columns, rows);
+    const NoticeLines lines = too_narrow_notice(notice_, columns, rows);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         append_cursor_to(static_cast<int>(i) + 1, 1, out);
         out.append(lines[i]);
@@ -322,7 +253,28 @@ void TerminalRenderer::append_screen_text(const Screen& screen, std::string& out
     }
 }
 
+// The terminal row that shows the legend, 0 when none does.
+int TerminalRenderer::legend_terminal_row(const Screen& screen) const {
+    const View view = view_of(screen);
+    return view.legend_row && !row_is_blank(screen, screen_rows) ? view.text_rows + 1 : 0;
+}
+
+// The legend is the program's, not output: it is taken off its row as the
+// terminal is handed back, before autowrap is on again, so that nothing the
+// shell writes next lands beside it or scrolls it up with the dialogue.
+void TerminalRenderer::append_legend_taken_down(const Screen& screen, std::string& out) const {
+    const int row = legend_terminal_row(screen);
+    if (row == 0) return;
+    const auto& cells = screen.row_cells(screen_rows);
+    const auto shows = [](std::uint8_t cell) { return cell != blank; };
+    const int from = static_cast<int>(std::find_if(cells.begin(), cells.end(), shows) - cells.begin());
+    const int to = screen_width - static_cast<int>(std::find_if(cells.rbegin(), cells.rend(), shows) - cells.rbegin());
+    append_cursor_to(row, from + 1, out);
+    for (int column = from; column < to; ++column) out.append(glyphs_[blank]);
+}
+
 void TerminalRenderer::append_restore(const Screen& screen, std::string& out) const {
+    if (screen_fits()) append_legend_taken_down(screen, out);
     modes_.append_giving_back(ModeGroup::screen, out);
     if (screen_fits()) {
         append_cursor_to(screen.cursor_row() - view_of(screen).top + 1, screen.cursor_column(), out);
@@ -335,9 +287,14 @@ void TerminalRenderer::append_restore(const Screen& screen, std::string& out) co
 
 void TerminalRenderer::append_emergency_restore(const Screen& screen, std::string& out) const {
     if (screen_fits()) {
+        // The cursor to the last row shown, for a fresh row under it: the
+        // legend's own row, once the legend is taken down.
         const View view = view_of(screen);
+        const int legend_row = legend_terminal_row(screen);
+        const int last_row = legend_row != 0 ? legend_row - 1 : view.text_rows + (view.legend_row ? 1 : 0);
+        append_legend_taken_down(screen, out);
         modes_.append_giving_back(ModeGroup::screen, out);
-        append_cursor_to(view.text_rows + (view.legend_row ? 1 : 0), 1, out);
+        append_cursor_to(last_row, 1, out);
         modes_.append_giving_back(ModeGroup::cursor, out);
     } else {
         append_restore(screen, out);

@@ -8,6 +8,7 @@
 
 #include "console/screen.hpp"
 #include "terminal/glyph_table.hpp"
+#include "terminal/narrow_notice.hpp"
 #include "terminal/terminal_modes.hpp"
 
 namespace calcola {
@@ -22,7 +23,8 @@ inline constexpr int narrowest_terminal = screen_width;
 // what changed: it scrolls with the terminal's own scrolling when the model
 // scrolled (or the window onto it moved down), then rewrites, row by row, the
 // span of cells that differ, then places and shapes the cursor. On a
-// terminal narrower than the screen it shows a notice instead.
+// terminal narrower than the screen it shows the notice it was handed
+// instead.
 //
 // While the legend is off, the rows under the text window are blank, so the
 // terminal scrolls as a whole and every row that leaves its top goes to its
@@ -34,7 +36,7 @@ inline constexpr int narrowest_terminal = screen_width;
 // a caller that reserves that much draws without taking memory.
 class TerminalRenderer {
   public:
-    TerminalRenderer(GlyphTable glyphs, TerminalModes modes);
+    TerminalRenderer(GlyphTable glyphs, TerminalModes modes, NarrowNotice notice);
 
     // Taking the terminal, at the start and after a stop: its modes set for
     // the run (terminal_modes.hpp). The next render draws everything afresh.
@@ -89,10 +91,13 @@ class TerminalRenderer {
     void render_cursor(const Screen& screen, const View& view, std::string& out);
     void append_cursor_to(int row, int column, std::string& out) const;
     void append_screen_text(const Screen& screen, std::string& out) const;
+    int legend_terminal_row(const Screen& screen) const;
+    void append_legend_taken_down(const Screen& screen, std::string& out) const;
     std::size_t compute_largest_output() const;
 
     GlyphTable glyphs_;
     TerminalModes modes_;
+    NarrowNotice notice_;
     std::size_t largest_output_ = 0;
     int columns_ = 0;
     int rows_ = 0;
@@ -108,26 +113,5 @@ class TerminalRenderer {
     int shown_cursor_row_ = 0;  // on the terminal; 0: not known
     int shown_cursor_column_ = 0;
 };
-
-// The lines of the too-narrow notice for a terminal of this size: each line
-// fits in `columns`, and there are at most `rows` of them. A value that holds
-// its own text: making it takes no memory.
-class NoticeLines {
-  public:
-    static constexpr std::size_t capacity = 8;
-
-    std::size_t size() const { return count_; }
-    std::string_view operator[](std::size_t i) const { return {text_.data() + starts_[i], lengths_[i]}; }
-    // False, and nothing added, when the lines are full.
-    bool add(std::string_view line);
-
-  private:
-    std::array<char, 256> text_{};
-    std::array<std::uint16_t, capacity> starts_{};
-    std::array<std::uint16_t, capacity> lengths_{};
-    std::size_t count_ = 0;
-    std::size_t used_ = 0;
-};
-NoticeLines too_narrow_notice(int columns, int rows);
 
 }  // namespace calcola

@@ -17,10 +17,18 @@ extern "C" {
 
 // Shows the screen: `text` is its 25 rows in UTF-8, joined by line feeds;
 // the cursor stands at the row and column given (1-based), in the shape
-// given (the values of CursorShape: 0 hidden, 1 underline, 2 block).
+// given (the values of CursorShape: 0 hidden, 1 underline, 2 block). While
+// an entry is edited, its first cell is at `entry_row` (below 1 once the
+// window has scrolled it away) and `entry_column`; with no entry both are
+// 0. The page keeps the user's typing out of what it reads aloud.
 CALCOLA_PAGE_IMPORT(show_screen)
-void calcola_page_show_screen(const char* text, std::size_t length, int cursor_row, int cursor_column,
-                              int cursor_shape);
+void calcola_page_show_screen(const char* text, std::size_t length, int cursor_row, int cursor_column, int cursor_shape,
+                              int entry_row, int entry_column);
+
+// Rows that have left the top of the text window, for the page's
+// scrollback: each its 80 glyphs in UTF-8, joined by line feeds. The rows
+// come oldest first, each before any screen that shows the rows after it.
+CALCOLA_PAGE_IMPORT(keep_rows) void calcola_page_keep_rows(const char* text, std::size_t length);
 
 // Waits until a key is pressed or `milliseconds` have passed (never, when
 // negative). Returns at once when a key has been pressed since the module

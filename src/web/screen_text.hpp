@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/screen.hpp"
@@ -16,5 +18,11 @@ inline constexpr std::size_t screen_text_capacity = screen_rows * screen_width *
 // none after the last. `text` is replaced; with its capacity reserved first
 // this takes no memory.
 void write_screen_text(const Screen& screen, std::string& text);
+
+// The most bytes one row's text can take.
+inline constexpr std::size_t row_text_capacity = screen_width * 3;
+
+// Appends one row's text, its 80 cells' glyphs, to `text`.
+void append_row_text(const std::array<std::uint8_t, screen_width>& cells, std::string& text);
 
 }  // namespace calcola

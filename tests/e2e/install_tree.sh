@@ -56,6 +56,11 @@ check "make install CMAKE_INSTALL_PREFIX=/opt/calcola: succeeds" \
 check "the program under that prefix" test -x "$other/opt/calcola/bin/calcola"
 check "the manual page under that prefix" test -f "$other/opt/calcola/share/man/man1/calcola.1"
 
+# --- A DESTDIR that the install makes, and a directory above it too ----------
+fresh=$work/fresh
+check "make install DESTDIR=... where neither it nor its parent is: succeeds" \
+    front_door install PREFIX=/usr DESTDIR="$fresh/root"
+
 # --- make uninstall -----------------------------------------------------------
 touch "$other/opt/calcola/share/doc/calcola/notes"  # not ours: it and its directory stay
 check "make uninstall: succeeds" front_door uninstall
@@ -66,6 +71,7 @@ check "uninstall covers every install since the last one" \
     cmp -s <(files_under "$other") <(echo ./opt/calcola/share/doc/calcola/notes)
 check "uninstall keeps the directories that still hold something" cmp -s <(directories_under "$other") \
     <(printf '%s\n' . ./opt ./opt/calcola ./opt/calcola/share ./opt/calcola/share/doc ./opt/calcola/share/doc/calcola)
+check "uninstall removes the DESTDIR it made, and the directory above it" test ! -e "$fresh"
 check "uninstall forgets what it removed" test ! -e "$work/record"
 front_door uninstall
 check "uninstall with nothing installed fails" [ $? -ne 0 ]

@@ -86,10 +86,12 @@ fi
 for variable in TERM TERMINFO ESCDELAY LANG LC_ALL LC_CTYPE TZ; do
     check "ENVIRONMENT names $variable" grep -q -w -- "$variable" <(section "$work/english.txt" ENVIRONMENT)
 done
-for file in terminfo /etc/localtime /sys/devices/system/cpu/online /proc/loadavg; do
+for file in terminfo /etc/localtime /sys/devices/system/cpu/online /proc/stat /proc/loadavg; do
     check "FILES names $file" grep -q -F -- "$file" <(section "$work/english.txt" FILES)
 done
-check "BUGS says where to report" grep -q -E '[a-z]+@[a-z.]+' <(section "$work/english.txt" BUGS)
+# The project has no address of its own but its source repository.
+check "BUGS says where to report: the source repository's issues" \
+    grep -q -z -E 'issue of the calcola source[[:space:]]+repository' <(section "$work/english.txt" BUGS)
 
 # What the twins must agree on, whatever the language around it.
 facts() {

@@ -24,6 +24,12 @@ run_step "$step" build
 check "installed packages: status 0" [ $? -eq 0 ]
 check "installed packages: nothing said" eval '[ ! -s "$work/out" ] && [ ! -s "$work/err" ]'
 
+# awk is no package of its own on Debian: mawk (or gawk) provides it.
+table "build bash the shell" "build awk provided by an installed package"
+run_step "$step" build
+check "a provided package: status 0" [ $? -eq 0 ]
+check "a provided package: nothing said" eval '[ ! -s "$work/out" ] && [ ! -s "$work/err" ]'
+
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP the cases of a missing package: they run as nobody, which needs root"
     finish

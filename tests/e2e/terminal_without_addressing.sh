@@ -71,6 +71,27 @@ for terminal in dumb unset; do
         "$work/redirected.lines" "$work/$terminal.lines"
 done
 
+# The bytes on the terminal's line after the question: an entry typed and
+# entered is there once, followed by the line end (no BS to erase it, which
+# a terminal that shows BS as ^H would leave as garbage), whether its keys
+# come one by one or all at once; the break key leaves the typed text and
+# "*Break*" right after it.
+# after_question KEYS LAST: the bytes after the question, to its line's end,
+# as od shows them, once the keys have been typed one by one (each waited
+# for) and then LAST.
+after_question() {
+    local steps="expect NUMERO e ? " key
+    for key in $1; do steps+=$'\n'"send $key"$'\n'"expect $key"; done
+    steps+=$'\n'"send $2"
+    [ "$2" = '\r' ] || [ "$2" = '92\r' ] && steps+=$'\nexpect Invio\nsend x'
+    session --env TERM=dumb --env LC_ALL=C.UTF-8 --output "$work/line" -- "$program" <<<"$steps" > /dev/null
+    perl -0777 -ne 'print $1 if /NUMERO e \? (.*?(\n|\z))/s' "$work/line" | od -An -c | tr -s ' \n' ' '
+}
+bytes_are() { [ "$(printf "$1" | od -An -c | tr -s ' \n' ' ')" = "$2" ]; }
+check "TERM dumb: 92 Enter writes 92 CR LF after the question" bytes_are '92\r\n' "$(after_question '9 2' '\r')"
+check "TERM dumb: 92 and Enter typed at once write 92 CR LF" bytes_are '92\r\n' "$(after_question '' '92\r')"
+check "TERM dumb: 12 Ctrl+C writes 12*Break*" bytes_are '12*Break*' "$(after_question '1 2' '\x03')"
+
 # The paged display, and an entry refused and typed again.
 paged='expect NUMERO e ? 
 send 3000\r

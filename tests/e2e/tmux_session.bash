@@ -13,8 +13,9 @@ at_exit+=('tmux_cmd kill-server 2> /dev/null')
 # start_program [columns rows [redirections]], e.g. start_program 80 25 '> out'
 # The program's environment is `env $launch_env` (LC_ALL=C.UTF-8 unless
 # set), `$launch_setup` runs in the wrapper's shell just before it (a trap,
-# set -m), and `ulimit $launch_limits` (say '-v 6016' or '-s 64') applies
-# to the program alone. Sets $pane_tty and $pane_pid, and clears $pid.
+# set -m) and `$launch_after` just after it ends (what a shell prints next),
+# and `ulimit $launch_limits` (say '-v 6016' or '-s 64') applies to the
+# program alone. Sets $pane_tty and $pane_pid, and clears $pid.
 start_program() {
     local columns=${1:-80} rows=${2:-25} redirections=${3:-}
     local command="env ${launch_env:-LC_ALL=C.UTF-8} \"$program\" $redirections"
@@ -47,6 +48,7 @@ ${launch_setup:-}
 $command
 status=\$?
 resume_while_stopped
+${launch_after:-}
 echo \$status > "$work/status"
 stty -g > "$work/stty.after"
 sleep 600

@@ -193,7 +193,8 @@ class StageBoard final : public SharedWork, public EvaluationInFlight {
   public:
     using Lanes = StageLanes<Kernel, max_blocks_per_stage>;
 
-    // Allocates; throws std::bad_alloc when the storage cannot be had.
+    // Allocates, as any request for memory does: in the program a failure
+    // ends the run with its report (the run time's new_handler).
     explicit StageBoard(const SpigotPlan& plan)
         : plan_(plan), progress_(static_cast<std::size_t>(plan.stage_count)), caller_lanes_(new Lanes) {}
 
@@ -231,13 +232,7 @@ class StageBoard final : public SharedWork, public EvaluationInFlight {
 template <LaneKernel Kernel>
 std::unique_ptr<EvaluationInFlight> run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count,
                                                           WorkerThreads& workers) {
-    std::unique_ptr<StageBoard<Kernel>> board;
-    try {
-        board = std::make_unique<StageBoard<Kernel>>(plan);
-    } catch (...) {
-        run_stages_alone<Kernel>(plan);
-        return nullptr;
-    }
+    auto board = std::make_unique<StageBoard<Kernel>>(plan);
     workers.get_ready(thread_count - 1);
     workers.start(*board, thread_count - 1);
     board->run_share(0);

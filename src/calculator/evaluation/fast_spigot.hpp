@@ -4,8 +4,8 @@
 #include <span>
 
 #include "calculator/evaluation/stage_gate.hpp"
-#include "console/processor_cores.hpp"
-#include "console/worker_threads.hpp"
+#include "parallel/processor_cores.hpp"
+#include "parallel/worker_threads.hpp"
 
 namespace calcola {
 
@@ -85,8 +85,8 @@ void prepare_evaluation(int term_count, int group_count, ProcessorCores cores, W
 // the straight evaluation gives it, so neither the path nor the number of
 // threads changes a single bit of the result. Nothing is allocated once the
 // passes have started; with threads, the progress counters and each share's
-// lanes are in place before the first pass (without them the caller runs
-// alone), and a worker that cannot be had leaves its share to the others.
+// lanes are in place before the first pass, and a worker that cannot be had
+// leaves its share to the others.
 // Term counts beyond the exactness domain (exact_domain.hpp) are left to
 // the straight evaluation. On the caller's thread the evaluation takes only
 // a few kilobytes of stack.

@@ -1,264 +1,223 @@
-// The page's side of the web host (src/web/web_host.cpp): it runs the
-// program's WebAssembly module, shows its screen, hands it the key presses
-// and carries out its waits. A wait unwinds the module's stack (Asyncify),
-// the page goes back to the browser, and when the key or the time comes the
-// stack is rewound into the same call, which then returns: to the program
-// the wait is a blocking call like any other host's.
-"use strict";
-(() => {
-    const moduleBase64 = "@CALCOLA_MODULE_BASE64@";
+// The page: the program's screen with the scrollback above it, the keyboard,
+// the controls (save, copy, the keys that a phone lacks), the log that a
+// screen reader reads out, and the runs of the program one after another.
+const moduleBase64 = "@CALCOLA_MODULE_BASE64@";
+const page = document.body;
+const element = (id) => document.getElementById(id);
 
-    const rows = 25;
-    const columns = 80;
-    const lineHeight = 1.2;  // of the font size, as in the style
-    const cursorShapes = ["hidden", "underline", "block"];
-    const modifierBits = {Shift: 1, Control: 2, Alt: 4, AltGraph: 8, Meta: 16};  // web/browser_keys.hpp
+// The keys that a phone's keyboard lacks, as the page's buttons give them.
+const ctrl = modifierBits.Control;
+const screenKeys = [
+    {label: "Esc", key: "Escape", code: "Escape"},
+    {label: "Tab", key: "Tab", code: "Tab"},
+    {label: "\u2190", name: "Freccia a sinistra", key: "ArrowLeft", code: "ArrowLeft"},
+    {label: "\u2192", name: "Freccia a destra", key: "ArrowRight", code: "ArrowRight"},
+    {label: "Home", key: "Home", code: "Home"},
+    {label: "Fine", key: "End", code: "End"},
+    {label: "Ins", key: "Insert", code: "Insert"},
+    {label: "Canc", key: "Delete", code: "Delete"},
+    {label: "Legenda", name: "Legenda dei tasti funzione (Ctrl+T)", key: "t", code: "KeyT", modifiers: ctrl},
+    {label: "Break", name: "Break (Ctrl+C)", key: "c", code: "KeyC", modifiers: ctrl},
+    {label: "Invio", key: "Enter", code: "Enter"},
+];
 
-    const page = document.body;
-    const display = document.getElementById("display");
-    const screen = document.getElementById("screen");
-    const cursor = document.getElementById("cursor");
-    const status = document.getElementById("status");
-    const restart = document.getElementById("restart");
-    const decoder = new TextDecoder();
-    const encoder = new TextEncoder();
+// A phone's keyboard for each wait: digits for an entry (both questions
+// want a number), and its Enter key named for what it does there.
+const keyboardHints = [
+    {entry: true, inputMode: "numeric", enterKey: "go"},
+    {entry: false, row: "successivo gruppo di cifre", inputMode: "text", enterKey: "next"},
+    {entry: false, inputMode: "text", enterKey: "done"},
+];
 
-    // What the module's end_program throws: it leaves the module's stack.
-    class ProgramEnd {
-        constructor(exitStatus) { this.exitStatus = exitStatus; }
+function moduleBytes() {
+    const text = atob(moduleBase64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+}
+
+let audio = null;
+function ringBell(terminal) {
+    terminal.classList.remove("bell");
+    void terminal.offsetWidth;  // the flash starts again
+    terminal.classList.add("bell");
+    try {
+        audio = audio || new AudioContext();
+        const tone = audio.createOscillator();
+        const volume = audio.createGain();
+        tone.frequency.value = 800;
+        volume.gain.value = 0.1;
+        tone.connect(volume).connect(audio.destination);
+        tone.start();
+        tone.stop(audio.currentTime + 0.1);
+    } catch (error) {
+        // No sound to be had: the flash alone.
+    }
+}
+
+class Page {
+    constructor() {
+        this.terminal = element("terminal");
+        this.keyboard = element("keyboard");
+        this.status = element("status");
+        this.restartButton = element("restart");
+        this.view = new ScreenView({screen: element("screen"), cursor: element("cursor"),
+                                    keyboardPlace: element("keyboard-place"), position: element("position")});
+        this.scrollback = new Scrollback(element("history"), Number(page.dataset.scrollbackRows));
+        this.announcer = new Announcer(element("log"), (line) => this.lineText(line));
+        this.layout = new PageLayout({terminal: this.terminal, controls: [element("bar"), element("keys")],
+                                      keys: element("keys"), keyboard: this.keyboard, cursor: element("cursor")});
+        this.compiled = WebAssembly.compile(moduleBytes());
+        this.run = null;
     }
 
-    function moduleBytes() {
-        const text = atob(moduleBase64);
-        const bytes = new Uint8Array(text.length);
-        for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-        return bytes;
+    // A line of the page: the scrollback's rows, then the screen's window.
+    lineText(line) {
+        const row = line - this.scrollback.end;
+        if (row < 0) return this.scrollback.row(line);
+        return row < windowRows ? this.view.rows()[row] : null;
     }
 
-    // The screen as the module presents it: its 25 rows as text, and the
-    // cursor over its cell, an underline or the lower half of the cell.
-    function showScreen(text, row, column, shape) {
-        if (screen.textContent !== text) screen.textContent = text;
-        showCursor(row, column, cursorShapes[shape] || "hidden");
+    // What the page does for a run.
+    show(shown) {
+        const following = this.layout.atBottom();
+        this.scrollback.render();
+        this.view.show(shown);
+        if (following) this.layout.toBottom();
+        this.layout.revealCursor();
+        this.hintKeyboard(shown);
     }
 
-    function showCursor(row, column, shape) {
-        cursor.className = shape;
-        if (shape === "hidden") return;
-        const height = shape === "block" ? lineHeight / 2 : lineHeight / 8;
-        cursor.style.left = `${column - 1}ch`;
-        cursor.style.top = `${(row * lineHeight - height).toFixed(3)}em`;
-        cursor.style.height = `${height.toFixed(3)}em`;
+    keepRows(rows) {
+        for (const row of rows) this.scrollback.add(row);
     }
 
-    let audio = null;
-    function ringBell() {
-        try {
-            audio = audio || new AudioContext();
-            const tone = audio.createOscillator();
-            const volume = audio.createGain();
-            tone.frequency.value = 800;
-            volume.gain.value = 0.1;
-            tone.connect(volume).connect(audio.destination);
-            tone.start();
-            tone.stop(audio.currentTime + 0.1);
-        } catch (error) {
-            // No sound to be had: the bell is silent.
-        }
+    bell() { ringBell(this.terminal); }
+
+    waiting(kind) {
+        page.dataset.state = kind === null ? "running" : kind === "key" ? "waiting" : "pausing";
+        if (kind !== "key") return;
+        const shown = this.view.shown;
+        const base = this.scrollback.end;
+        const cursor = {line: base + shown.row - 1, column: shown.column - 1};
+        const entry = shown.entryColumn > 0 ? {line: base + shown.entryRow - 1, column: shown.entryColumn - 1} : null;
+        this.announcer.waitingAt(cursor, entry);
     }
 
-    function hundredthsOfDay() {
-        const now = new Date();
-        const seconds = (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds();
-        return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
+    ended(exitStatus, error) {
+        this.view.hideCursor();
+        page.dataset.state = "ended";
+        if (exitStatus !== null) {
+            page.dataset.exitStatus = String(exitStatus);
+            this.status.textContent = "Il programma è terminato.";
+        } else {
+            page.dataset.exitStatus = "";
+            this.status.textContent = `Il programma si è fermato per un errore (${error}).`;
+        }
+        this.restartButton.hidden = false;
+        this.restartButton.focus();
     }
 
-    // One run of the program, in an instance of the module of its own.
-    class Run {
-        constructor() {
-            this.exports = null;
-            this.data = 0;          // the Asyncify data of the wait in progress
-            this.waiting = null;    // "key" or "time" while the module is suspended
-            this.rewinding = false;
-            this.timer = null;
-            this.warmedUp = false;  // the kernel run once ahead of the program's need
-        }
-
-        imports() {
-            return {
-                calcola_page: {
-                    show_screen: (text, length, row, column, shape) =>
-                        showScreen(decoder.decode(this.bytes(text, length)), row, column, shape),
-                    wait_for_key: (milliseconds) => this.wait("key", milliseconds),
-                    sleep: (milliseconds) => this.wait("time", milliseconds),
-                    ring_bell: ringBell,
-                    write_output: (bytes, length) => console.log(decoder.decode(this.bytes(bytes, length))),
-                    hundredths_of_day: hundredthsOfDay,
-                    end_program: (exitStatus) => { throw new ProgramEnd(exitStatus); },
-                },
-            };
-        }
-
-        bytes(address, length) {
-            return new Uint8Array(this.exports.memory.buffer, address >>> 0, length >>> 0);
-        }
-
-        async start(module) {
-            const instance = await WebAssembly.instantiate(module, this.imports());
-            this.exports = instance.exports;
-            this.exports._initialize();
-            this.enter();
-        }
-
-        // Runs the module until it ends or suspends at a wait.
-        enter() {
-            page.dataset.state = "running";
-            try {
-                this.exports.calcola_run();
-            } catch (error) {
-                this.finish(error);
-                return;
-            }
-            if (this.exports.asyncify_get_state() !== 1) {
-                this.finish(new Error("the program returned without ending"));
-                return;
-            }
-            this.exports.asyncify_stop_unwind();
-            page.dataset.state = this.waiting === "key" ? "waiting" : "pausing";
-            if (!this.warmedUp) {
-                this.warmedUp = true;
-                setTimeout(() => this.exports.calcola_warm_up(), 0);
-            }
-        }
-
-        // A wait of the module: unwinds it, or, as it is rewound, returns.
-        wait(kind, milliseconds) {
-            if (this.rewinding) {
-                this.exports.asyncify_stop_rewind();
-                this.rewinding = false;
-                return;
-            }
-            this.waiting = kind;
-            this.data = this.exports.calcola_asyncify_data();
-            this.exports.asyncify_start_unwind(this.data);
-            if (milliseconds >= 0) this.timer = setTimeout(() => this.resume(), milliseconds);
-        }
-
-        resume() {
-            clearTimeout(this.timer);
-            this.timer = null;
-            if (this.waiting === null) return;
-            this.waiting = null;
-            this.exports.asyncify_start_rewind(this.data);
-            this.rewinding = true;
-            this.enter();
-        }
-
-        // A key press: true when it is a key of the program, which then
-        // takes it into its type-ahead buffer. A wait for a key ends.
-        press(key, code, modifiers) {
-            if (this.exports === null || page.dataset.state === "ended") return false;
-            const texts = this.exports.calcola_key_texts() >>> 0;
-            const room = this.exports.calcola_key_text_room() >>> 0;
-            const memory = new Uint8Array(this.exports.memory.buffer);
-            const keyText = encoder.encodeInto(key, memory.subarray(texts, texts + room));
-            const codeText = encoder.encodeInto(code, memory.subarray(texts + room, texts + 2 * room));
-            if (keyText.read < key.length || codeText.read < code.length) return false;
-            const taken = this.exports.calcola_key_down(keyText.written, codeText.written, modifiers) !== 0;
-            if (taken && this.waiting === "key") {
-                clearTimeout(this.timer);
-                this.timer = setTimeout(() => this.resume(), 0);
-            }
-            return taken;
-        }
-
-        finish(error) {
-            clearTimeout(this.timer);
-            showCursor(0, 0, "hidden");
-            page.dataset.state = "ended";
-            if (error instanceof ProgramEnd) {
-                page.dataset.exitStatus = String(error.exitStatus);
-                status.textContent = "Il programma è terminato.";
-            } else {
-                page.dataset.exitStatus = "";
-                status.textContent = `Il programma si è fermato per un errore (${error}).`;
-            }
-            restart.hidden = false;
-            restart.focus();
-        }
+    hintKeyboard(shown) {
+        const entry = shown.entryColumn > 0;
+        const rows = this.view.rows();
+        const hint = keyboardHints.find((h) => h.entry === entry && (!h.row || rows.some((r) => r.includes(h.row))));
+        if (this.keyboard.inputMode !== hint.inputMode) this.keyboard.inputMode = hint.inputMode;
+        if (this.keyboard.enterKeyHint !== hint.enterKey) this.keyboard.enterKeyHint = hint.enterKey;
     }
 
-    const compiled = WebAssembly.compile(moduleBytes());
-    let run = null;
-
-    function start() {
-        restart.hidden = true;
-        status.textContent = "";
+    // The runs. The screen that a new run clears goes to the scrollback,
+    // as a terminal keeps what was on it.
+    start() {
+        if (this.run !== null) this.keepScreen();
+        this.restartButton.hidden = true;
+        this.status.textContent = "";
         delete page.dataset.exitStatus;
-        screen.textContent = Array(rows).fill(" ".repeat(columns)).join("\n");
-        run = new Run();
-        compiled.then((module) => run.start(module)).catch((error) => {
+        this.view.clear();
+        this.announcer.restart(this.scrollback.end);
+        this.run = new Run(this);
+        this.compiled.then((module) => this.run.start(module)).catch((error) => {
             page.dataset.state = "ended";
-            status.textContent = `Questo browser non può eseguire calcola (${error}).`;
+            this.status.textContent = `Questo browser non può eseguire calcola (${error}).`;
         });
     }
 
-    function modifiersOf(event) {
-        let bits = 0;
-        for (const [name, bit] of Object.entries(modifierBits)) {
-            if (event.getModifierState(name)) bits |= bit;
+    keepScreen() {
+        const rows = this.view.rows().slice(0, windowRows);
+        while (rows.length > 0 && rows[rows.length - 1].trim() === "") rows.pop();
+        for (const row of rows) this.scrollback.add(row);
+        this.scrollback.render();
+        this.layout.toBottom();
+    }
+
+    // The controls.
+    text() { return runText(this.scrollback, this.view.rows()); }
+
+    save() {
+        const name = savedFileName(new Date());
+        saveText(this.text(), name);
+        this.status.textContent = `Testo salvato nel file ${name}.`;
+    }
+
+    async copy() {
+        const copied = await copyText(this.text());
+        this.status.textContent = copied ? "Testo copiato negli appunti." : "Il browser non ha permesso la copia.";
+    }
+
+    act(action) {
+        const actions = {
+            save: () => this.save(),
+            copy: () => this.copy(),
+            pageUp: () => this.layout.scrollBy(-1),
+            pageDown: () => this.layout.scrollBy(1),
+            top: () => this.layout.toTop(),
+            bottom: () => this.layout.toBottom(),
+        };
+        actions[action]();
+    }
+
+    press(key, code, modifiers) { return this.run !== null && this.run.press(key, code, modifiers); }
+
+    addScreenKeys(row) {
+        for (const screenKey of screenKeys) {
+            const button = document.createElement("button");
+            button.type = "button";
+            button.textContent = screenKey.label;
+            if (screenKey.name) button.setAttribute("aria-label", screenKey.name);
+            // The keyboard's element keeps the focus, and a phone its keyboard.
+            button.addEventListener("pointerdown", (event) => event.preventDefault());
+            button.addEventListener("mousedown", (event) => event.preventDefault());
+            button.addEventListener("click", () => {
+                this.press(screenKey.key, screenKey.code, screenKey.modifiers || 0);
+                this.layout.toBottom();
+            });
+            row.appendChild(button);
         }
-        return bits;
     }
 
-    function textSelected() {
-        const selection = window.getSelection();
-        return selection !== null && !selection.isCollapsed;
+    listen() {
+        this.addScreenKeys(element("keys"));
+        listenForTyping(this.keyboard, {
+            press: (key, code, modifiers) => this.press(key, code, modifiers),
+            act: (action) => this.act(action),
+            typed: () => this.layout.toBottom(),
+        });
+        // A tap or a click on the screen gives the keyboard the focus (a
+        // phone then opens its keyboard), unless it made a selection.
+        this.terminal.addEventListener("click", () => {
+            if (!textSelected()) this.keyboard.focus({preventScroll: true});
+        });
+        element("save").addEventListener("click", () => this.save());
+        element("copy").addEventListener("click", () => this.copy());
+        this.restartButton.addEventListener("click", () => {
+            this.start();
+            this.keyboard.focus({preventScroll: true});
+        });
+        this.layout.listen();
     }
+}
 
-    document.addEventListener("keydown", (event) => {
-        if (run === null || event.isComposing) return;
-        // Ctrl+C copies what is selected; without a selection it is the key.
-        const copyKey = event.key === "c" || event.key === "C" || event.code === "KeyC";
-        if (event.ctrlKey && !event.altKey && copyKey && textSelected()) return;
-        if (run.press(event.key, event.code, modifiersOf(event))) event.preventDefault();
-    });
-
-    // Pasted text is typed, character by character; a line break is Enter.
-    document.addEventListener("paste", (event) => {
-        if (run === null) return;
-        const text = event.clipboardData.getData("text/plain").replace(/\r\n?/g, "\n");
-        for (const character of text) {
-            const key = character === "\n" ? "Enter" : character === "\t" ? "Tab" : character;
-            run.press(key, "", 0);
-        }
-        event.preventDefault();
-    });
-
-    // The grid keeps its 80 x 25 cells and is scaled to the window as a whole,
-    // with its margin (a character's width on each side, 0.4 of a row's
-    // height above and below).
-    function fitToWindow() {
-        const probe = document.createElement("span");
-        probe.textContent = "0".repeat(columns);
-        probe.style.fontSize = "100px";
-        probe.style.position = "absolute";
-        probe.style.visibility = "hidden";
-        display.appendChild(probe);
-        const widthAt100 = probe.getBoundingClientRect().width;
-        probe.remove();
-        const footer = document.getElementById("footer").getBoundingClientRect().height;
-        const byWidth = (window.innerWidth * 0.98 * 100) / (widthAt100 * (columns + 2) / columns);
-        const byHeight = (window.innerHeight - footer) * 0.98 / (rows * lineHeight + 0.8);
-        display.style.fontSize = `${Math.max(4, Math.min(byWidth, byHeight))}px`;
-    }
-
-    restart.addEventListener("click", () => {
-        start();
-        screen.focus();
-    });
-    window.addEventListener("resize", fitToWindow);
-    fitToWindow();
-    screen.focus();
-    start();
-})();
+const calcolaPage = new Page();
+calcolaPage.listen();
+calcolaPage.keyboard.focus({preventScroll: true});
+calcolaPage.start();

@@ -6,11 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "calculator/calculator.hpp"
-#include "calculator/evaluation/fast_spigot.hpp"
-#include "calculator/sizing.hpp"
+#include "calculator/evaluation_request.hpp"
+#include "parallel/compute_services.hpp"
 #include "web/web_host.hpp"
 
 #define CALCOLA_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -36,12 +35,15 @@ calcola::WebHost& web_host() {
     return host;
 }
 
+// The page has one thread: the evaluation runs on it alone.
+calcola::OneLane one_lane;
+
 }  // namespace
 
 // The whole program; returns only when a wait suspends it (the script then
 // rewinds it through this same call) and never at its end, which is the
 // host's end.
-CALCOLA_EXPORT(calcola_run) int calcola_run() { return calcola::run_program(web_host()); }
+CALCOLA_EXPORT(calcola_run) int calcola_run() { return calcola::run_program(web_host(), one_lane); }
 
 // Runs the evaluation a few times on an array of its own, so that the
 // browser compiles its kernel into optimized code (engines start a module on
@@ -51,14 +53,7 @@ CALCOLA_EXPORT(calcola_run) int calcola_run() { return calcola::run_program(web_
 CALCOLA_EXPORT(calcola_warm_up) void calcola_warm_up() {
     constexpr double requested = 10000;
     constexpr int runs = 4;
-    const int terms = static_cast<int>(calcola::term_count(requested));
-    const int groups = static_cast<int>(calcola::group_count(requested));
-    std::vector<double> digits(static_cast<std::size_t>(groups) + 2);
-    calcola::NoWorkerThreads no_workers;
-    for (int run = 0; run < runs; ++run) {
-        digits[1] = 1;
-        calcola::evaluate_e(digits, terms, groups, calcola::ProcessorCores{1, 1}, no_workers).finish();
-    }
+    calcola::warm_up_evaluation(one_lane, requested, runs);
 }
 
 // Where the script writes the key and the code of a key press.
