@@ -220,7 +220,8 @@ std::string without_blanks(std::string_view row) {
 // reaches the page once, in order, before the screen that follows it.
 TEST_F(WebHostTest, EveryRowThatScrollsOffReachesThePageOnceAndInOrder) {
     fake.presses = {typed("49999\r"), typed("\r"), typed("x")};
-    EXPECT_EQ(run_program(host), 0);
+    OneLane one_lane;
+    EXPECT_EQ(run_program(host, one_lane), 0);
     EXPECT_GT(fake.kept.size(), 700u);
     EXPECT_LT(fake.keep_calls, 20) << "the rows sent a few screens at a time, not one by one";
     for (const std::string& row : fake.kept) EXPECT_EQ(row.size(), 80u) << "80 glyphs, all one byte here";
@@ -251,7 +252,8 @@ TEST_F(WebHostTest, RowsPushedOffByAWrappingEntryAreKeptToo) {
     fake.presses.push_back({{"c", "KeyC", key_modifier::ctrl}});
     fake.presses.push_back({});  // the pause before the key prompt
     fake.presses.push_back(typed("x"));
-    EXPECT_EQ(run_program(host), 0);
+    OneLane one_lane;
+    EXPECT_EQ(run_program(host, one_lane), 0);
 
     const std::vector<std::string> rows = page_rows();
     const auto count = [&rows](std::string_view text) {
