@@ -105,7 +105,7 @@ build() {
 unit_suite() {
     local -a runner
     mapfile -t runner < <(runner_for "$1")
-    "${runner[@]}" "build-arch-$1/$2/tests/unit_tests" --gtest_brief=1 > "build-arch-$1/unit_suite.log" 2>&1
+    "${runner[@]}" "build-arch-$1/$2/tests/unit_tests" --gtest_brief=1 < /dev/null > "build-arch-$1/unit_suite.log" 2>&1
 }
 
 # stream_table ARCHITECTURE TREE: the dialogues on redirected streams.
@@ -131,7 +131,8 @@ stream_table() {
     return $failed
 }
 
-# One row: "yes"/"FAILED" in each cell, "-" where an earlier one failed.
+# One row: each cell ok, passed or identical, or FAILED with the log to
+# read; "-" where there was nothing to run.
 row() {
     local architecture=$1 tree=plain terminfo_cell="no libncurses-dev:$1 in Debian" build_cell=ok unit_cell=- stream_cell=-
     rm -rf "build-arch-$architecture/streams"
