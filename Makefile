@@ -91,10 +91,12 @@ web-bench: web
 check: test
 
 # The whole program timed against the floor program and e printed with MPFR
-# and with gp (bench/time_program.sh), then the evaluations in-process and
-# the bytes sent to a terminal. The program timed is the one that make build
-# makes; BENCH_DIR holds the bench's own build, the same sources with the
-# choice of kernel open to CALCOLA_BENCH_KERNEL, and the benchmarks.
+# and with gp (bench/time_program.sh), then the evaluations in-process, the
+# bytes sent to a terminal, and 49999 on one core for an i386 build against
+# the amd64 one (bench/i386_against_amd64.sh, in BENCH_DIR-i386). The
+# program timed is the one that make build makes; BENCH_DIR holds the
+# bench's own build, the same sources with the choice of kernel open to
+# CALCOLA_BENCH_KERNEL, and the benchmarks.
 BENCH_DIR ?= build-bench
 BENCH_RUNS ?= 101
 bench:
@@ -107,6 +109,7 @@ bench:
 	@if [ -x $(BENCH_DIR)/bench/spigot_bench ]; then $(BENCH_DIR)/bench/spigot_bench; \
 	else echo "the evaluations in-process: not measured (no Google Benchmark: libbenchmark-dev)"; fi
 	$(BENCH_DIR)/bench/screen_bytes
+	bash bench/i386_against_amd64.sh $(BENCH_DIR) $(BENCH_RUNS)
 
 # The whole test suite, unit tests and end-to-end scripts, on a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; _GLIBCXX_ASSERTIONS adds

@@ -14,10 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "calculator/evaluation/avx2_fma_kernel.hpp"
-#include "calculator/evaluation/avx512_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
-#include "calculator/evaluation/portable_kernel.hpp"
+#include "calculator/evaluation/kernel_choice.hpp"
+#include "calculator/evaluation/kernels.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 #include "calculator/sizing.hpp"
 #include "parallel/thread_pool.hpp"
@@ -55,20 +54,14 @@ TEST(FastSpigot, EveryLaneResidueMatchesStraight) {
 
 // The block counts at which the stages of two and of eight threads change
 // length, with a pair less and more: K = 2·L·b − 1 .. 2·L·b + 2 for L lanes
-// and b blocks, for every kernel's lane count.
+// and b blocks, for every kernel's lane count, as far as K stays small
+// enough for the unit suite.
 TEST(FastSpigot, BlockAndStageEdgesMatchStraight) {
-    struct Edges {
-        int lane_count;
-        std::vector<int> block_counts;
-    };
-    const Edges edges[] = {
-        {PortableKernel::lane_count, {6, 7, 12, 13, 24, 25, 36}},
-        {Avx2FmaKernel::lane_count, {6, 7, 11}},
-        {Avx512Kernel::lane_count, {2, 3, 6}},
-    };
-    for (const Edges& e : edges) {
-        for (const int blocks : e.block_counts) {
-            for (int terms = 2 * e.lane_count * blocks - 1; terms <= 2 * e.lane_count * blocks + 2; ++terms)
+    for (const SpigotPath path : paths_to_test()) {
+        const int lanes = kernel_row(path).lane_count();
+        for (const int blocks : {2, 3, 6, 7, 12, 13, 24, 25, 36}) {
+            if (2 * lanes * blocks > 1300) break;
+            for (int terms = 2 * lanes * blocks - 1; terms <= 2 * lanes * blocks + 2; ++terms)
                 expect_fast_matches_straight(first_request_with(terms), thread_counts_to_test);
         }
     }
@@ -260,10 +253,34 @@ void expect_kernel_divides_exactly() {
     }
 }
 
+// Every kernel that this processor runs, the portable one always: it is
+// exact where the x87 keeps the doubles wider, too (wavefront_steps.hpp).
 TEST(FastSpigotKernels, QuotientsExactAtTheEdgeOfTheDomain) {
-    expect_kernel_divides_exactly<PortableKernel>();
-    if (avx2_fma_available()) expect_kernel_divides_exactly<Avx2FmaKernel>();
-    if (avx512_available()) expect_kernel_divides_exactly<Avx512Kernel>();
+    for (const SpigotPath path : paths_to_test()) {
+        SCOPED_TRACE(path_name(path));
+        visit_kernel(path, []<LaneKernel Kernel>() {
+            expect_kernel_divides_exactly<Kernel>();
+            return 0;
+        });
+    }
+}
+
+// The widest kernel that the processor runs, except for the smallest
+// requests, which take the widest that the build guarantees without
+// asking; a path that the processor lacks runs portable.
+TEST(FastSpigotKernels, TheChoiceTakesTheWidestKernelThatRuns) {
+    const std::vector<SpigotPath> supported = paths_to_test();
+    ASSERT_FALSE(supported.empty());
+    EXPECT_EQ(choose_kernel(SpigotPath::automatic, steps_for_wider_kernels).path, supported.front());
+    const KernelRow& small = choose_kernel(SpigotPath::automatic, steps_for_wider_kernels - 1);
+    EXPECT_TRUE(build_features().*small.available) << small.name;
+    for (const KernelRow& row : kernel_table) {
+        const SpigotPath expected = spigot_path_supported(row.path) ? row.path : SpigotPath::portable;
+        EXPECT_EQ(choose_kernel(row.path, 0).path, expected) << row.name;
+        if (build_features().*row.available && row.compiled()) {
+            EXPECT_TRUE(spigot_path_supported(row.path)) << row.name << ": the build guarantees it";
+        }
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -67,24 +67,16 @@ inline std::vector<double> fast_digits(double n, unsigned thread_count, SpigotPa
     return digits;
 }
 
+// Every kernel that this build has and this processor runs.
 inline std::vector<SpigotPath> paths_to_test() {
-    std::vector<SpigotPath> paths{SpigotPath::portable};
-    if (spigot_path_supported(SpigotPath::avx2_fma)) paths.push_back(SpigotPath::avx2_fma);
-    if (spigot_path_supported(SpigotPath::avx512)) paths.push_back(SpigotPath::avx512);
-    if (spigot_path_supported(SpigotPath::simd128)) paths.push_back(SpigotPath::simd128);
+    std::vector<SpigotPath> paths;
+    for (const KernelRow& row : kernel_table) {
+        if (spigot_path_supported(row.path)) paths.push_back(row.path);
+    }
     return paths;
 }
 
-inline const char* path_name(SpigotPath path) {
-    switch (path) {
-        case SpigotPath::avx2_fma: return "avx2_fma";
-        case SpigotPath::avx512: return "avx512";
-        case SpigotPath::simd128: return "simd128";
-        case SpigotPath::portable: return "portable";
-        case SpigotPath::automatic: break;
-    }
-    return "automatic";
-}
+inline const char* path_name(SpigotPath path) { return kernel_row(path).name; }
 
 // One thread, two, and all of the test cores.
 inline const std::vector<unsigned> thread_counts_to_test{1, 2, test_cores.allowed};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cfloat>
-
 #include "calculator/evaluation/digit_groups.hpp"
 
 namespace calcola {
@@ -28,11 +26,6 @@ static_assert(max_kernel_dividend < exact_integer_limit);
 // r <= k − 1 in the pass for k, so it stays at most 10^7·K·(K − 1)/2.
 inline constexpr double max_sink = fixed::group_base * max_term_count * (max_term_count - 1) / 2;
 static_assert(max_sink < exact_integer_limit);
-
-// The portable kernel rounds to a whole number by adding and subtracting
-// 1.5·2^52, which holds only when every double operation is rounded to a
-// double, not kept wider (as on the x87).
-inline constexpr bool doubles_rounded_as_doubles = FLT_EVAL_METHOD == 0;
 
 constexpr bool within_exact_domain(int term_count) { return term_count <= max_term_count; }
 

@@ -8,24 +8,21 @@
 #include <memory>
 #include <vector>
 
-#include "calculator/evaluation/avx2_fma_kernel.hpp"
-#include "calculator/evaluation/avx512_kernel.hpp"
 #include "calculator/evaluation/exact_domain.hpp"
+#include "calculator/evaluation/kernel_choice.hpp"
+#include "calculator/evaluation/kernels.hpp"
 #include "calculator/evaluation/pair_tables.hpp"
-#include "calculator/evaluation/portable_kernel.hpp"
-#include "calculator/evaluation/simd128_kernel.hpp"
 #include "calculator/evaluation/stage_gate.hpp"
 #include "calculator/evaluation/straight_spigot.hpp"
 
 namespace calcola {
 namespace {
 
-// The kernels by their instruction sets.
-enum class KernelChoice { portable, avx2_fma, avx512, simd128 };
-
 // The automatic thread count. A lane step (one pair of passes over one
 // group) takes about 0.06 ns on one core with the AVX-512 kernel, 0.12 ns
-// with the AVX2 one and 0.36 ns with the portable one; a worker takes tens
+// with the AVX2 one and 0.36 ns with the SSE2 and the portable ones (the
+// table in kernels.hpp: the other architectures' figures are estimates
+// between those); a worker takes tens
 // of microseconds to come up, and each stage's share of filling the
 // wavefront grows with the thread count, so that on this kind of machine the
 // gain levels off at T = sqrt(steps / steps_per_thread), steps_per_thread
@@ -33,23 +30,8 @@ enum class KernelChoice { portable, avx2_fma, avx512, simd128 };
 // the AVX-512 kernel, 8 on the AVX2 one. Below 2,000,000 steps threads do
 // not pay. The count never exceeds the cores that are idle when the request
 // is known, so that on a busy machine it does not queue behind other work.
+// (The page has one core: its kernel's figure does not matter.)
 constexpr std::int64_t steps_for_threads = 2'000'000;
-
-// What the plan takes from a kernel.
-struct KernelShape {
-    int lane_count;
-    double steps_per_thread;
-};
-
-constexpr KernelShape shape_of(KernelChoice kernel) {
-    switch (kernel) {
-        case KernelChoice::avx512: return {Avx512Kernel::lane_count, 1'340'000.0};
-        case KernelChoice::avx2_fma: return {Avx2FmaKernel::lane_count, 750'000.0};
-        case KernelChoice::simd128: return {Simd128Kernel::lane_count, 500'000.0};  // the page has one core
-        case KernelChoice::portable: break;
-    }
-    return {PortableKernel::lane_count, 250'000.0};
-}
 
 // A stage runs this many blocks at most, interleaved along the array.
 constexpr int max_blocks_per_stage = 4;
@@ -82,9 +64,9 @@ int block_count_for(int term_count, int lane_count) {
     return pairs <= 0 ? 0 : (pairs + lane_count - 1) / lane_count;
 }
 
-unsigned thread_count_for(int term_count, int group_count, unsigned requested, KernelShape kernel,
+unsigned thread_count_for(int term_count, int group_count, unsigned requested, const KernelRow& kernel,
                           ProcessorCores cores) {
-    const int block_count = block_count_for(term_count, kernel.lane_count);
+    const int block_count = block_count_for(term_count, kernel.lane_count());
     if (term_count <= 0 || group_count <= 0 || requested == 1) return 1;
     unsigned wanted = requested;
     if (wanted == 0) {
@@ -240,9 +222,9 @@ std::unique_ptr<EvaluationInFlight> run_stages_in_threads(const SpigotPlan& plan
 }
 
 template <LaneKernel Kernel>
-EvaluationTail evaluate_with(KernelChoice kernel, std::span<double> digits, int term_count, int group_count,
+EvaluationTail evaluate_with(const KernelRow& kernel, std::span<double> digits, int term_count, int group_count,
                              unsigned thread_count, ProcessorCores cores, WorkerThreads& workers) {
-    const unsigned threads = thread_count_for(term_count, group_count, thread_count, shape_of(kernel), cores);
+    const unsigned threads = thread_count_for(term_count, group_count, thread_count, kernel, cores);
     const SpigotPlan plan = plan_for(digits, term_count, group_count, Kernel::lane_count, threads);
     std::unique_ptr<EvaluationInFlight> in_flight;
     if (threads == 1) {
@@ -258,63 +240,34 @@ EvaluationTail evaluate_with(KernelChoice kernel, std::span<double> digits, int 
     return EvaluationTail(std::move(in_flight), workers, lone_pass ? &digits[1] : nullptr);
 }
 
-// Below this many lane steps (requests up to about 700 decimals) the
-// automatic path is the portable kernel, chosen without asking the
-// processor: in a virtual machine the questions cost more (each CPUID
-// instruction several microseconds) than the wider kernels save.
-constexpr std::int64_t steps_for_wider_kernels = 20'000;
-
-// The kernel that runs a path on this processor: the widest it has for
-// `automatic` (the portable one for the smallest requests), the portable
-// one for a path it lacks.
-
-KernelChoice kernel_for(SpigotPath path, int term_count, int group_count) {
-    const bool automatic = path == SpigotPath::automatic;
-    const bool ask = !automatic || std::int64_t{pair_count_of(term_count)} * group_count >= steps_for_wider_kernels;
-    if (ask && (automatic || path == SpigotPath::avx512) && avx512_available()) return KernelChoice::avx512;
-    if (ask && (automatic || path == SpigotPath::avx2_fma) && avx2_fma_available()) return KernelChoice::avx2_fma;
-    if ((automatic || path == SpigotPath::simd128) && simd128_available()) return KernelChoice::simd128;
-    return KernelChoice::portable;
+std::int64_t lane_steps_of(int term_count, int group_count) {
+    return std::int64_t{pair_count_of(term_count)} * group_count;
 }
 
 // Without groups a pass only adds 1 to element 1: nothing to speed up.
 // Outside the exactness domain the reference is the answer.
 EvaluationTail evaluate_in_flight(std::span<double> digits, int term_count, int group_count, unsigned thread_count,
                                   SpigotPath path, ProcessorCores cores, WorkerThreads& workers) {
-    const KernelChoice kernel = kernel_for(path, term_count, group_count);
-    if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count) ||
-        (kernel == KernelChoice::portable && !doubles_rounded_as_doubles)) {
+    if (term_count <= 0 || group_count <= 0 || !within_exact_domain(term_count)) {
         evaluate_e_straight(digits, term_count, group_count);
+        report_kernel_for_benchmark("straight");
         return {};
     }
-    switch (kernel) {
-        case KernelChoice::avx512:
-            return evaluate_with<Avx512Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
-        case KernelChoice::avx2_fma:
-            return evaluate_with<Avx2FmaKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
-        case KernelChoice::simd128:
-            return evaluate_with<Simd128Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
-        case KernelChoice::portable: break;
-    }
-    return evaluate_with<PortableKernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+    const KernelRow& kernel = choose_kernel(path, lane_steps_of(term_count, group_count));
+    EvaluationTail tail = visit_kernel(kernel.path, [&]<LaneKernel Kernel>() {
+        return evaluate_with<Kernel>(kernel, digits, term_count, group_count, thread_count, cores, workers);
+    });
+    report_kernel_for_benchmark(kernel.name);
+    return tail;
 }
 
 }  // namespace
 
-bool spigot_path_supported(SpigotPath path) {
-    switch (path) {
-        case SpigotPath::avx2_fma: return avx2_fma_available();
-        case SpigotPath::avx512: return avx512_available();
-        case SpigotPath::simd128: return simd128_available();
-        case SpigotPath::automatic:
-        case SpigotPath::portable: break;
-    }
-    return true;
-}
+bool spigot_path_supported(SpigotPath path) { return kernel_available(path); }
 
 unsigned spigot_thread_count(int term_count, int group_count, unsigned thread_count, ProcessorCores cores) {
-    return thread_count_for(term_count, group_count, thread_count,
-                            shape_of(kernel_for(SpigotPath::automatic, term_count, group_count)), cores);
+    const KernelRow& kernel = choose_kernel(SpigotPath::automatic, lane_steps_of(term_count, group_count));
+    return thread_count_for(term_count, group_count, thread_count, kernel, cores);
 }
 
 EvaluationTail::EvaluationTail(std::unique_ptr<EvaluationInFlight> in_flight, WorkerThreads& workers,
@@ -365,7 +318,7 @@ EvaluationTail evaluate_e(std::span<double> digits, int term_count, int group_co
 
 bool threads_may_pay(int term_count, int group_count) {
     return term_count > 0 && group_count > 0 && within_exact_domain(term_count) &&
-           std::int64_t{pair_count_of(term_count)} * group_count >= steps_for_threads;
+           lane_steps_of(term_count, group_count) >= steps_for_threads;
 }
 
 void prepare_evaluation(int term_count, int group_count, ProcessorCores cores, WorkerThreads& workers) {

@@ -3,21 +3,15 @@
 #include <memory>
 #include <span>
 
+#include "calculator/evaluation/kernels.hpp"
 #include "calculator/evaluation/stage_gate.hpp"
 #include "parallel/processor_cores.hpp"
 #include "parallel/worker_threads.hpp"
 
 namespace calcola {
 
-// The instruction-set paths of the fast evaluation. `automatic` takes the
-// widest one that the processor running the program supports, except for
-// the smallest requests (a few microseconds of work), where asking the
-// processor would cost more than the wider path saves: those run portable.
-// `simd128` is WebAssembly's, in the web page's build only (a property of
-// the build, not asked).
-enum class SpigotPath { automatic, portable, avx2_fma, avx512, simd128 };
-
-// Whether this processor can run `path` (`automatic` and `portable` always).
+// Whether this build and processor can run `path` (`automatic` and
+// `portable` always; the paths are those of kernels.hpp).
 bool spigot_path_supported(SpigotPath path);
 
 // Stages of an evaluation that workers still run.

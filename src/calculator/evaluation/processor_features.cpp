@@ -3,14 +3,18 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
+#if defined(__s390x__)
+#include <sys/auxv.h>
+#endif
 
 namespace calcola {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// Register bits of the CPUID leaves 1 (ECX) and 7 (EBX) and of XCR0, the
-// register states that the system saves on a switch.
+// Register bits of the CPUID leaves 1 (EDX, ECX) and 7 (EBX) and of XCR0,
+// the register states that the system saves on a switch.
+constexpr unsigned sse2_bit = 1u << 26;
 constexpr unsigned fma_bit = 1u << 12;
 constexpr unsigned osxsave_bit = 1u << 27;
 constexpr unsigned avx_bit = 1u << 28;
@@ -27,11 +31,13 @@ unsigned long long saved_register_states() {
 }
 
 // Two CPUID instructions, not four: every processor with AVX has leaf 7,
-// so the highest leaf is not asked first.
+// so the highest leaf is not asked first; and every processor that runs
+// this program has leaf 1.
 ProcessorFeatures ask_processor() {
-    ProcessorFeatures features;
+    ProcessorFeatures features = build_features();
     unsigned a = 0, b = 0, c = 0, d = 0;
     __cpuid(1, a, b, c, d);
+    features.sse2 = (d & sse2_bit) != 0;
     const unsigned leaf1_ecx = c;
     if ((leaf1_ecx & osxsave_bit) == 0 || (leaf1_ecx & avx_bit) == 0) return features;
     const unsigned long long states = saved_register_states();
@@ -42,9 +48,19 @@ ProcessorFeatures ask_processor() {
     return features;
 }
 
+#elif defined(__s390x__)
+
+// The system tells whether it saves the vector registers (and the machine
+// has them) among its hardware capabilities.
+ProcessorFeatures ask_processor() {
+    ProcessorFeatures features = build_features();
+    features.z_vector = (getauxval(AT_HWCAP) & HWCAP_S390_VX) != 0;
+    return features;
+}
+
 #else
 
-ProcessorFeatures ask_processor() { return {}; }
+ProcessorFeatures ask_processor() { return build_features(); }
 
 #endif
 
