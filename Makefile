@@ -19,7 +19,7 @@ INSTALL_PREREQUISITES ?= yes
 # The architectures that make test cross-builds and runs under qemu-user
 # beside amd64 (a 32-bit and a big-endian one); empty for none. make
 # architectures does all eight others, or those of ARCHITECTURES.
-TEST_ARCHITECTURES ?= armhf s390x
+TEST_ARCHITECTURES ?= i386 s390x
 ARCHITECTURES ?=
 
 .PHONY: all build run test check web web-bench bench fuzz test-sanitize install uninstall package format clean \
