@@ -22,6 +22,8 @@
 # nothing of the scripted host reaches it. Each folder's sources are picked up
 # as they are added. The program's build and the fuzz build both call this,
 # each with its own compile flags.
+include(${CMAKE_CURRENT_LIST_DIR}/atomic_library.cmake)
+
 function(calcola_layer name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CALCOLA_SOURCE_ROOT}/src/${folder}/*.cpp)
   list(REMOVE_ITEM sources ${CALCOLA_SOURCE_ROOT}/src/posix/main.cpp)
@@ -50,7 +52,9 @@ function(add_calcola_libraries source_root)
     target_include_directories(calcola_parallel INTERFACE ${source_root}/src)
   else()
     find_package(Threads REQUIRED)
-    calcola_layer(calcola_parallel parallel Threads::Threads)
+    calcola_atomic_library(atomic_library)
+    target_link_libraries(calcola_console PUBLIC ${atomic_library})
+    calcola_layer(calcola_parallel parallel Threads::Threads ${atomic_library})
   endif()
   calcola_layer(calcola_calculator calculator calcola_console calcola_parallel)
   calcola_rooms(calcola_calculator calculator evaluation)
@@ -71,6 +75,7 @@ function(add_calcola_libraries source_root)
     find_path(TERM_H_DIRECTORY term.h)
     if(TINFO_LIBRARY AND TERM_H_DIRECTORY)
       target_link_libraries(calcola_posix PUBLIC ${TINFO_LIBRARY})
+      target_include_directories(calcola_posix PUBLIC ${TERM_H_DIRECTORY})
       target_compile_definitions(calcola_posix PUBLIC CALCOLA_HAVE_TERMINFO=1)
     else()
       message(WARNING "no terminfo library (libncurses-dev): the keys are the built-in forms only, the terminal's sequences the plain ones")
