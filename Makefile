@@ -16,7 +16,14 @@ CMAKE_FLAGS ?=
 PREFIX ?= $(CMAKE_INSTALL_PREFIX)
 INSTALL_PREREQUISITES ?= yes
 
-.PHONY: all build run test check web web-bench bench fuzz test-sanitize install uninstall package format clean
+# The architectures that make test cross-builds and runs under qemu-user
+# beside amd64 (a 32-bit and a big-endian one); empty for none. make
+# architectures does all eight others, or those of ARCHITECTURES.
+TEST_ARCHITECTURES ?= i386 s390x
+ARCHITECTURES ?=
+
+.PHONY: all build run test check web web-bench bench fuzz test-sanitize install uninstall package format clean \
+	architectures
 
 all: build
 
@@ -44,14 +51,25 @@ run: build
 
 # Every test of the build tree: the unit tests, then the end-to-end scripts
 # on the built program, its install and its Debian package, and the web page
-# in headless Chromium.
+# in headless Chromium; then the program and its unit tests cross-built for
+# TEST_ARCHITECTURES (without terminfo), run under qemu-user against the
+# program built here.
 test:
-	@$(call prerequisites,test,build test package web browser)
+	@$(call prerequisites,test,build test package web browser cross)
 	@$(call configure,$(BUILD_DIR),$(release))
 	$(MAKE) --no-print-directory web INSTALL_PREREQUISITES=no
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	CALCOLA_WEB_PAGE=$(abspath $(WEB_DIR))/calcola.html ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
 		--label-exclude sweep
+	$(if $(strip $(TEST_ARCHITECTURES)),JOBS=$(JOBS) TERMINFO=no REFERENCE_PROGRAM=$(abspath $(BUILD_DIR))/calcola \
+		tools/architectures.sh $(TEST_ARCHITECTURES))
+
+# The program and its unit tests on Debian's nine architectures: built with
+# and without terminfo, the unit suite and the stream table run under
+# qemu-user (tools/architectures.sh), then a table of the results.
+architectures:
+	@$(call prerequisites,architectures,build test cross architectures)
+	JOBS=$(JOBS) tools/architectures.sh $(ARCHITECTURES)
 
 # The program in a web page, one file that needs nothing beside it:
 # $(WEB_DIR)/calcola.html, to open from disk or to serve from any web server.

@@ -22,6 +22,8 @@
 # nothing of the scripted host reaches it. Each folder's sources are picked up
 # as they are added. The program's build and the fuzz build both call this,
 # each with its own compile flags.
+include(${CMAKE_CURRENT_LIST_DIR}/atomic_library.cmake)
+
 function(calcola_layer name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CALCOLA_SOURCE_ROOT}/src/${folder}/*.cpp)
   list(REMOVE_ITEM sources ${CALCOLA_SOURCE_ROOT}/src/posix/main.cpp)
@@ -70,7 +72,9 @@ function(add_calcola_libraries source_root)
     target_include_directories(calcola_parallel INTERFACE ${source_root}/src)
   else()
     find_package(Threads REQUIRED)
-    calcola_layer(calcola_parallel parallel Threads::Threads)
+    calcola_atomic_library(atomic_library)
+    target_link_libraries(calcola_console PUBLIC ${atomic_library})
+    calcola_layer(calcola_parallel parallel Threads::Threads ${atomic_library})
   endif()
   calcola_layer(calcola_calculator calculator calcola_console calcola_parallel)
   calcola_rooms(calcola_calculator calculator evaluation)

@@ -123,7 +123,9 @@ TEST_F(ScreenConsole, NewlineOnRow24ScrollsTheWindowAndKeepsRow25) {
     console.clear_screen();
     console.screen().set_cell(25, 1, 'L');
     for (int row = 1; row <= 24; ++row)
-        console.print_text("row" + std::to_string(row), row < 24 ? LineEnd::end_line : LineEnd::continue_line);
+        // (appended: g++ 12 for s390x warns of "..." + std::string&& here, wrongly)
+        console.print_text(std::string("row").append(std::to_string(row)),
+                           row < 24 ? LineEnd::end_line : LineEnd::continue_line);
     console.newline();
     EXPECT_EQ(row_text(screen, 1), "row2");
     EXPECT_EQ(row_text(screen, 23), "row24");

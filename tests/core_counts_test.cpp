@@ -20,7 +20,11 @@ std::string stat_text(const std::vector<CoreTime>& cores, unsigned running) {
                 std::to_string(c.busy / 2) + " " + std::to_string(c.idle) + " 0 0 0 0 0 0\n";
     }
     text += "intr 123456 0 0 1 2 3 4 5 6 7 8 9\nctxt 98765\nbtime 1700000000\nprocesses 4242\n";
-    text += "procs_running " + std::to_string(running) + "\nprocs_blocked 0\nsoftirq 1 2 3\n";
+    // Appended piece by piece: g++ 12 on 32-bit ARM warns (-Wrestrict) of
+    // a literal + std::string&& that it has inlined, wrongly.
+    text += "procs_running ";
+    text += std::to_string(running);
+    text += "\nprocs_blocked 0\nsoftirq 1 2 3\n";
     return text;
 }
 

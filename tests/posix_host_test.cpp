@@ -16,7 +16,9 @@ namespace {
 
 std::string target_of(int fd) {
     char path[PATH_MAX];
-    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    std::string link = "/proc/self/fd/";  // appended: g++ 12 warns of "..." + std::string&& on 32-bit targets, wrongly
+    link += std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), path, sizeof path);
     return length < 0 ? "(closed)" : std::string(path, static_cast<std::size_t>(length));
 }
 

@@ -197,7 +197,13 @@ TEST(Termination, TheEndingForLackOfMemoryLastsAsLongAsTheRunTime) {
 TEST(Termination, AFailedAllocationEndsTheRunInsteadOfThrowing) {
     ScriptedHost host(false, false);
     Runtime runtime(host, storage_site);
-    EXPECT_THROW(static_cast<void>(::operator new(std::numeric_limits<std::size_t>::max() / 2)), ProgramEnd);
+    // One byte more than the largest object an address space may hold: the C
+    // library refuses it on every architecture, where a 32-bit process may
+    // well have the 2 GiB of half its size_t. Volatile, since the compiler
+    // warns of a constant request so large.
+    const volatile std::size_t beyond_any_object =
+        static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) + 1;
+    EXPECT_THROW(static_cast<void>(::operator new(beyond_any_object)), ProgramEnd);
     EXPECT_EQ(host.output(), "\r\n" + storage_report + "\r\n");
 }
 #endif

@@ -2,11 +2,13 @@
 
 #include <bit>
 
+#include "console/unsigned_128.hpp"
+
 namespace calcola {
 namespace {
 
-// Products of two significands need 128 bits; the type stays inside this file.
-__extension__ typedef unsigned __int128 Wide;
+// Products of two significands need 128 bits.
+using Wide = Unsigned128;
 
 constexpr int significand_bits = 64;
 constexpr int double_significand_bits = 53;
@@ -80,10 +82,11 @@ constexpr ExtendedReal reciprocals[power_digit_places][power_digit_base - 1] = {
 // value >> drop, rounded to nearest, ties to even; drop from 1 to 127.
 Wide shift_right_rounded(Wide value, int drop) {
     const Wide kept = value >> drop;
-    const Wide rest = value & ((Wide{1} << drop) - 1);
-    const Wide half = Wide{1} << (drop - 1);
-    const bool round_up = rest > half || (rest == half && (kept & 1) != 0);
-    return kept + (round_up ? 1 : 0);
+    const Wide one = widened(1);
+    const Wide rest = value & ((one << drop) - one);
+    const Wide half = one << (drop - 1);
+    const bool round_up = rest > half || (rest == half && (kept.low & 1) != 0);
+    return round_up ? kept + one : kept;
 }
 
 }  // namespace
@@ -97,15 +100,15 @@ ExtendedReal extended_from_integer(std::uint64_t n) {
 ExtendedReal multiply(ExtendedReal a, ExtendedReal b) {
     if (a.significand == 0 || b.significand == 0) return {};
     // Two normalised significands give a product of 127 or 128 bits.
-    const Wide product = Wide{a.significand} * b.significand;
-    const int drop = product >> 127 != 0 ? significand_bits : significand_bits - 1;
+    const Wide product = full_product(a.significand, b.significand);
+    const int drop = product.high >> 63 != 0 ? significand_bits : significand_bits - 1;
     Wide kept = shift_right_rounded(product, drop);
     int exponent = a.exponent + b.exponent + drop;
-    if (kept >> significand_bits != 0) {  // rounded up to 2^64
-        kept >>= 1;
+    if (kept.high != 0) {  // rounded up to 2^64
+        kept = kept >> 1;
         ++exponent;
     }
-    return {static_cast<std::uint64_t>(kept), exponent};
+    return {kept.low, exponent};
 }
 
 bool passes_double_range(ExtendedReal x) {
@@ -122,7 +125,7 @@ double round_to_double(ExtendedReal x) {
     const int last_place = normal_last_place > smallest_double_exponent ? normal_last_place : smallest_double_exponent;
     const int drop = last_place - x.exponent;
     if (drop > significand_bits) return 0.0;  // below half the smallest subnormal
-    const auto kept = static_cast<std::uint64_t>(shift_right_rounded(x.significand, drop));
+    const std::uint64_t kept = shift_right_rounded(widened(x.significand), drop).low;
     // kept is at most 2^53. Adding it to the exponent field works across
     // every carry: a normal significand's hidden bit raises the field by
     // one, a carry to 2^53 by one more, a subnormal rounded up to 2^52

@@ -94,5 +94,12 @@ for package in $(awk '!/^#/ && ($1 == "build" || $1 == "test") { print $2 }' "$s
     case $package in make | g++) continue ;; esac
     check "Build-Depends: $package" grep -q -x -F "$package" <<<"$build_depends"
 done
+# The tools of the end-to-end scripts are the autopkgtest's dependencies too,
+# so that it passes on a testbed that has nothing else (GoogleTest serves
+# the unit tests only).
+test_depends=$(sed -n '/^Depends:/,/^[A-Z]/p' "$source_dir/debian/tests/control" | grep -o '^ [a-z0-9.+-]*' | tr -d ' ')
+for package in $(awk '!/^#/ && $1 == "test" && $2 != "libgtest-dev" { print $2 }' "$source_dir/tools/prerequisites.txt"); do
+    check "the autopkgtest's Depends: $package" grep -q -x -F "$package" <<<"$test_depends"
+done
 
 finish

@@ -9,28 +9,28 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "posix/terminal/signal_safe_word.hpp"
 #include "posix/terminal/terminal_session.hpp"
 
 namespace calcola {
 namespace {
 
 int wake_pipe[2] = {-1, -1};
-// Lock-free, so that a handler may set them and take_signal_events may take
-// each with one exchange: a signal between reading a flag and clearing it
-// would otherwise be lost.
-std::atomic<bool> break_flag{false};
-std::atomic<bool> resize_flag{false};
-std::atomic<bool> continue_flag{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Set by a handler (1) and taken by take_signal_events, each with one
+// exchange: a signal between reading a flag and clearing it would otherwise
+// be lost.
+SignalSafeWord break_flag{0};
+SignalSafeWord resize_flag{0};
+SignalSafeWord continue_flag{0};
 
 // The thread that takes the terminal, draws on it and reads its keys; 0
 // without a terminal.
 std::atomic<pid_t> terminal_thread{0};
+static_assert(sizeof(pid_t) == sizeof(int), "the thread's id is kept in a signal-safe word");
 // Set while a stop is handled; the continues counted meanwhile tell a stop
 // that happened from one that the system dropped.
-std::atomic<bool> stopping{false};
-std::atomic<unsigned> continues{0};
-static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
+SignalSafeWord stopping{0};
+SignalSafeWord continues{0};
 
 // Blocked while any handler runs, so that no handler runs inside another:
 // every asynchronous signal that has one, but SIGCONT, which a stop waits
@@ -121,8 +121,8 @@ void on_broken_pipe(int, siginfo_t* info, void*) {
 void on_flag_signal(int signal_number) {
     if (passed_to_terminal_thread(signal_number)) return;
     const int saved_errno = errno;
-    if (signal_number == SIGINT) break_flag = true;
-    if (signal_number == SIGWINCH) resize_flag = true;
+    if (signal_number == SIGINT) break_flag = 1;
+    if (signal_number == SIGWINCH) resize_flag = 1;
     wake();
     errno = saved_errno;
 }
@@ -130,7 +130,7 @@ void on_flag_signal(int signal_number) {
 // The terminal taken again for the run; the host redraws.
 void take_terminal_again() {
     take_terminal_again_now();
-    continue_flag = true;
+    continue_flag = 1;
     wake();
 }
 
@@ -169,12 +169,12 @@ void take_terminal_unless_in_background(bool continued) {
 void on_stop(int signal_number) {
     if (passed_to_terminal_thread(signal_number)) return;
     const int saved_errno = errno;
-    stopping = true;
+    stopping = 1;
     give_terminal_back_now();
-    const unsigned continues_before = continues.load();
+    const int continues_before = continues.load();
     stop_by_default_action(signal_number);
     const bool continued = continues.load() != continues_before;
-    stopping = false;
+    stopping = 0;
     take_terminal_unless_in_background(continued);
     errno = saved_errno;
 }
@@ -267,7 +267,7 @@ SignalEvents take_signal_events() {
         char drained[64];
         while (::read(wake_pipe[0], drained, sizeof drained) > 0) {}
     }
-    return {break_flag.exchange(false), resize_flag.exchange(false), continue_flag.exchange(false)};
+    return {break_flag.exchange(0) != 0, resize_flag.exchange(0) != 0, continue_flag.exchange(0) != 0};
 }
 
 void install_signal_handlers(bool with_terminal, bool break_key_from_sigint) {

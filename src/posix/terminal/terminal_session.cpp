@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "posix/streams/descriptor_writes.hpp"
 #include "posix/streams/stops_held_off.hpp"
+#include "posix/terminal/signal_safe_word.hpp"
 
 namespace calcola {
 namespace {
@@ -26,11 +26,11 @@ struct RestoreBytes {
 struct SessionState {
     int fd = -1;
     bool active = false;
-    std::atomic<bool> taken{false};  // the settings for the run in force, as far as the program knows
-    termios found{};                 // as the terminal was at the start
-    termios running{};               // as the program runs it
+    SignalSafeWord taken{0};  // 1: the settings for the run in force, as far as the program knows
+    termios found{};          // as the terminal was at the start
+    termios running{};        // as the program runs it
     RestoreBytes restore[2] = {};
-    std::atomic<int> restore_in_use{0};
+    SignalSafeWord restore_in_use{0};
 };
 
 SessionState session;
@@ -55,7 +55,7 @@ TerminalSession::TerminalSession(int fd, bool keyboard_on_terminal) {
     if (::tcgetattr(fd, &session.found) != 0) return;
     session.running = running_settings(session.found, keyboard_on_terminal);
     session.active = true;
-    session.taken = true;
+    session.taken = 1;
     ::tcsetattr(fd, TCSADRAIN, &session.running);
 }
 
@@ -74,13 +74,13 @@ void TerminalSession::give_back(const std::string& final_bytes) {
     const StopsHeldOff held;  // the last bytes and the settings, with no stop between them
     write_all(session.fd, final_bytes.data(), final_bytes.size());
     session.active = false;
-    session.taken = false;
+    session.taken = 0;
     ::tcsetattr(session.fd, TCSADRAIN, &session.found);
 }
 
 // Async-signal-safe: write(), tcsetattr(), tcgetpgrp() and getpgrp() only.
 void give_terminal_back_now() {
-    if (!session.active || !session.taken.exchange(false)) return;
+    if (!session.active || session.taken.exchange(0) == 0) return;
     const RestoreBytes& restore = session.restore[session.restore_in_use.load()];
     write_all(session.fd, restore.bytes, restore.length);
     ::tcsetattr(session.fd, TCSANOW, &session.found);
@@ -89,7 +89,7 @@ void give_terminal_back_now() {
 void take_terminal_again_now() {
     if (!session.active) return;
     ::tcsetattr(session.fd, TCSANOW, &session.running);
-    session.taken = true;
+    session.taken = 1;
 }
 
 bool terminal_in_background() {
