@@ -66,11 +66,8 @@ ProcessorFeatures ask_processor() { return build_features(); }
 
 }  // namespace
 
-// Kept for the thread that asks (the evaluation's caller): beside that
-// thread's own state, which every run has written already, where a static
-// and its guard would take a page of their own into memory (two faults).
 const ProcessorFeatures& processor_features() {
-    static thread_local const ProcessorFeatures features = ask_processor();
+    static const ProcessorFeatures features = ask_processor();
     return features;
 }
 
