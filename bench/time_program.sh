@@ -11,7 +11,8 @@
 # evaluation (in-process) divided by the cores, plus the floor. Where the
 # processor has AVX-512, the bench's own build of the program runs a second
 # time with the AVX2 kernel forced (CALCOLA_BENCH_KERNEL=avx2) for the AVX2
-# columns. Then 49999 under load (every core busy; half of them busy), and
+# columns. Then 49999 under load (every core busy; the upper half of them
+# busy; the lower half), and
 # where the start of a small request goes (the floor program with one thing
 # more that the calculator does).
 #

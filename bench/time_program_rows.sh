@@ -84,9 +84,9 @@ start_load() {
     sleep 0.5
 }
 
-# 49999 with every allowed core busy, then with the upper half of them busy:
-# the program on all cores against the program on one (a one-thread run),
-# and with half busy also on the idle half alone.
+# 49999 with every allowed core busy, then with the upper half of them busy,
+# then the lower half: the program on all cores against the program on one
+# (a one-thread run), and with half busy also on the idle half alone.
 measure_under_load() {
     local idle_count=$((core_count - core_count / 2)) idle_list busy_list request=$work_dir/request_49999 anchor=()
     if ! command -v taskset > /dev/null || ((core_count < 2)); then
@@ -107,7 +107,17 @@ measure_under_load() {
         "calcola, the idle cores" "$request" "$idle_list" "$program" -- \
         "calcola, one core" "$request" "${cores[0]}" "$program" -- floor "$request" all "$floor" "${anchor[@]}"
     stop_load
-    load_note="every core busy: $core_count busy processes, one on each core; half the cores busy: busy processes on cores $busy_list, cores $idle_list idle"
+    # The same with the other half busy: a run that cannot tell the cores
+    # apart places its workers by a guess, which must not favour either end.
+    local low_busy_count=$((core_count / 2)) low_busy_list high_idle_list
+    low_busy_list=$(IFS=,; echo "${cores[*]:0:low_busy_count}")
+    high_idle_list=$(IFS=,; echo "${cores[*]:low_busy_count}")
+    start_load "${cores[@]:0:low_busy_count}"
+    alternate_session "the other half busy" calcola "$request" all "$program" -- \
+        "calcola, the idle cores" "$request" "$high_idle_list" "$program" -- \
+        "calcola, one core" "$request" "${cores[core_count - 1]}" "$program" -- floor "$request" all "$floor" "${anchor[@]}"
+    stop_load
+    load_note="every core busy: $core_count busy processes, one on each core; half the cores busy: busy processes on cores $busy_list, cores $idle_list idle; the other half busy: busy processes on cores $low_busy_list, cores $high_idle_list idle"
 }
 
 # The evaluation of 49999 alone, in-process, under the load of the moment:

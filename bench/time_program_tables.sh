@@ -87,8 +87,8 @@ function both(row, label) { return wall[row, label] == "" ? "–" : ms(wall[row,
 END {
     print "| load | calcola, all cores | calcola, the idle cores | calcola, one core | floor | MPFR | all ÷ one core | all ÷ the idle cores | all ÷ MPFR |"
     print "|---|---|---|---|---|---|---|---|---|"
-    split("every core busy|half the cores busy", loads, "|")
-    for (i = 1; i <= 2; ++i) {
+    split("every core busy|half the cores busy|the other half busy", loads, "|")
+    for (i = 1; i <= 3; ++i) {
         r = loads[i]; c = wall[r, "calcola"]
         printf "| %s | %s | %s | %s | %s | %s", r, both(r, "calcola"), both(r, "calcola, the idle cores"), both(r, "calcola, one core"),
                both(r, "floor"), both(r, "mpfr")
@@ -144,5 +144,6 @@ END {
     }
     goal("every core busy: all cores ÷ one core", "every core busy", "calcola", "calcola, one core", 1.0)
     goal("half the cores busy: all cores ÷ the idle cores", "half the cores busy", "calcola", "calcola, the idle cores", 1.1)
+    goal("the other half busy: all cores ÷ the idle cores", "the other half busy", "calcola", "calcola, the idle cores", 1.1)
 }'
 }

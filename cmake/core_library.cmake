@@ -42,6 +42,26 @@ function(calcola_rooms name folder)
   endforeach()
 endfunction()
 
+# The soname of a shared library, the name that the dynamic loader finds it
+# by: from its dynamic section where objdump reads it, else the name of the
+# file it resolves to, cut after the major version (libtinfo.so.6.4 gives
+# libtinfo.so.6).
+function(calcola_soname library variable)
+  get_filename_component(file ${library} REALPATH)
+  set(soname "")
+  if(CMAKE_OBJDUMP)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dynamic ERROR_QUIET)
+    if(dynamic MATCHES "SONAME +([^ \n]+)")
+      set(soname ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  if(soname STREQUAL "")
+    get_filename_component(name ${file} NAME)
+    string(REGEX REPLACE "(\\.so\\.[0-9]+).*$" "\\1" soname ${name})
+  endif()
+  set(${variable} ${soname} PARENT_SCOPE)
+endfunction()
+
 function(add_calcola_libraries source_root)
   set(CALCOLA_SOURCE_ROOT ${source_root})
   calcola_layer(calcola_console console)
@@ -66,17 +86,23 @@ function(add_calcola_libraries source_root)
   calcola_layer(calcola_posix posix calcola_terminal calcola_console calcola_parallel Threads::Threads)
   calcola_rooms(calcola_posix posix streams terminfo terminal threads)
   calcola_layer(calcola_scripted scripted calcola_console calcola_parallel Threads::Threads)
-  # The terminfo library, shared as the system keeps it. Without it (or with
-  # CALCOLA_TERMINFO off) the keys are the built-in forms only, the sequences
-  # sent to a terminal the plain ones. A library not found is looked for
-  # again at every configure.
+  # The terminfo library, shared as the system keeps it, loaded by its
+  # soname only when a terminal asks for its entry (dlopen): a run without a
+  # terminal never maps it. Without it (or with CALCOLA_TERMINFO off) the
+  # keys are the built-in forms only, the sequences sent to a terminal the
+  # plain ones. A library not found is looked for again at every configure.
   if(CALCOLA_TERMINFO OR NOT DEFINED CALCOLA_TERMINFO)
     find_library(TINFO_LIBRARY NAMES tinfo ncurses)
-    find_path(TERM_H_DIRECTORY term.h)
-    if(TINFO_LIBRARY AND TERM_H_DIRECTORY)
-      target_link_libraries(calcola_posix PUBLIC ${TINFO_LIBRARY})
-      target_include_directories(calcola_posix PUBLIC ${TERM_H_DIRECTORY})
-      target_compile_definitions(calcola_posix PUBLIC CALCOLA_HAVE_TERMINFO=1)
+    if(TINFO_LIBRARY)
+      calcola_soname(${TINFO_LIBRARY} TINFO_SONAME)
+      # dlopen is the C library's own since glibc 2.34; before, libdl's.
+      include(CheckSymbolExists)
+      check_symbol_exists(dlopen dlfcn.h CALCOLA_DLOPEN_IN_C_LIBRARY)
+      if(NOT CALCOLA_DLOPEN_IN_C_LIBRARY)
+        target_link_libraries(calcola_posix PUBLIC ${CMAKE_DL_LIBS})
+      endif()
+      target_compile_definitions(calcola_posix PUBLIC CALCOLA_HAVE_TERMINFO=1
+                                 CALCOLA_TERMINFO_LIBRARY="${TINFO_SONAME}")
     else()
       message(WARNING "no terminfo library (libncurses-dev): the keys are the built-in forms only, the terminal's sequences the plain ones")
       set(CALCOLA_MISSING_LIBRARIES ${CALCOLA_MISSING_LIBRARIES} terminfo PARENT_SCOPE)

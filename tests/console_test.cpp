@@ -171,5 +171,36 @@ TEST_F(StreamConsole, ClearScreenWritesNothing) {
     EXPECT_EQ(console.stream_column(), 3);
 }
 
+// A run of items prints what each item and its blank print one by one, in
+// either mode, from any column, past column 80 included.
+TEST(ConsoleItems, ARunPrintsWhatItsItemsPrintOneByOne) {
+    for (const OutputMode mode : {OutputMode::stream, OutputMode::screen}) {
+        for (const int column : {0, 1, 17, 72, 73, 79, 80, 85}) {
+            for (const std::size_t length : {1u, 7u, 8u, 79u, 80u}) {
+                const bool stream = mode == OutputMode::stream;
+                ScriptedHost run_host{!stream, !stream}, one_host{!stream, !stream};
+                Console run{run_host, mode}, one_by_one{one_host, mode};
+                std::string items;
+                for (int i = 0; i < 25; ++i) items += std::string(length, static_cast<char>('a' + i));
+                for (Console* console : {&run, &one_by_one})
+                    console->print_text(std::string(column, '.'), LineEnd::continue_line);
+                run.print_items(items, length);
+                for (std::size_t at = 0; at < items.size(); at += length) {
+                    one_by_one.print_text(items.substr(at, length), LineEnd::continue_line);
+                    one_by_one.print_spaces(1);
+                }
+                const std::string where = (stream ? "stream" : "screen") + std::string(", column ") +
+                                          std::to_string(column) + ", length " + std::to_string(length);
+                EXPECT_EQ(run_host.output(), one_host.output()) << where;
+                EXPECT_EQ(run.stream_column(), one_by_one.stream_column()) << where;
+                for (int row = 1; row <= screen_rows; ++row) {
+                    EXPECT_EQ(row_text(run.screen(), row), row_text(one_by_one.screen(), row))
+                        << where << ", row " << row;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace calcola

@@ -1,6 +1,7 @@
 #include "posix/threads/core_counts.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -105,9 +106,25 @@ TEST(ChooseCores, WithoutTimesThatTellTheRunnableThreadsGoFirstToTheCoresNotAllo
         EXPECT_EQ(choice.placement.size(), c.allowed.size() - 1) << c.situation;
         EXPECT_EQ(std::count(choice.placement.begin(), choice.placement.end(), c.allowed[0]), 0) << c.situation;
     }
+    // Cores that cannot be judged are placed on nearest the caller's first:
+    // other work is mostly kept on ranges of cores, and the caller's was idle.
+    const CoreChoice around = choose_cores({0, 1, 2, 3, 4, 5, 6, 7, 8}, 9, CoreReading{}, CoreReading{}, 1, 6);
+    EXPECT_EQ(around.placement, (std::vector<int>{7, 5, 8, 4, 3, 2, 1, 0}));
     // Readings a millisecond apart tell nothing: the same as none.
     const Interval instant = interval_of(0, {1, 1, 0, 0}, 1);
     EXPECT_EQ(choose_cores({0, 1, 2, 3}, 4, instant.earlier, instant.now, 1, 0).counts.idle, 4u);
+}
+
+TEST(CoreList, CountsTheCoresAsTheKernelListsThem) {
+    struct Case {
+        const char* list;
+        unsigned count;
+    };
+    const Case cases[] = {
+        {"0-14", 15}, {"0", 1},    {"0-3,8,10-11", 7}, {"2,4,6", 3}, {"", 0},   {"0-", 0},
+        {"3-1", 0},   {"0,,1", 0}, {"a", 0},           {"0-3x", 0},  {"1,", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(count_core_list(c.list), c.count) << '"' << c.list << '"';
 }
 
 TEST(CoreWatch, ThisMachine) {
@@ -120,6 +137,7 @@ TEST(CoreWatch, ThisMachine) {
     EXPECT_LE(watch.cores_for_workers(1000).size(), cores.allowed - 1);
     EXPECT_GT(read_running_threads(), 0u) << "this thread at least";
     EXPECT_TRUE(read_core_reading().valid);
+    EXPECT_EQ(machine_core_count(), static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 }  // namespace

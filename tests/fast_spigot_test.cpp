@@ -172,6 +172,13 @@ TEST(FastSpigotThreads, NeverMoreThanTheCoresAndNoneForSmallRequests) {
     }
     EXPECT_FALSE(threads_may_pay(980, 360));
     EXPECT_TRUE(threads_may_pay(13526, 7145));
+    // Where threads may not pay the cores are not asked: the evaluation then
+    // takes one thread whatever they are.
+    for (const RequestSizes sizes : {RequestSizes{1863, 715}, {3251, 1431}, {6010, 2860}, {13526, 7145}}) {
+        if (!threads_may_pay(sizes.term_count, sizes.group_count)) {
+            EXPECT_EQ(spigot_thread_count(sizes.term_count, sizes.group_count, 0, {64, 64}), 1u) << sizes.term_count;
+        }
+    }
 }
 
 // The kernels on their own, at the edge of the exactness domain: the largest

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "console/error_messages.hpp"
 
@@ -21,7 +22,10 @@ TEST(Numeric, ToInt16RoundsHalvesToEvenWithinSixteenBits) {
     // clang-format off
     const Case cases[] = {
         {2.5, 2, 0},           {3.5, 4, 0},       {-0.5, 0, 0},       {-1.5, -2, 0},
+        {-2.5, -2, 0},         {0.5, 0, 0},       {1.5, 2, 0},        {2.5000001, 3, 0},
+        {-3.4999999, -3, 0},   {0.49999999999999994, 0, 0},           {-0.0, 0, 0},
         {32767.4, 32767, 0},   {32767.5, 0, 6},   {-32768.5, -32768, 0}, {-32768.6, 0, 6},
+        {32766.5, 32766, 0},   {-32767.5, -32768, 0},                 {std::nan(""), 0, 6},
         {7146, 7146, 0},       {-229403, 0, 6},   {huge, 0, 6},       {-huge, 0, 6},
     };
     // clang-format on
@@ -32,6 +36,40 @@ TEST(Numeric, ToInt16RoundsHalvesToEvenWithinSixteenBits) {
             EXPECT_EQ(result.value, c.value) << c.x;
         }
     }
+}
+
+// floor_of and to_int16 round without the maths library: as std::floor and
+// std::nearbyint do, over every quarter of the sixteen-bit range and past
+// it, and at the values where a rounding of its own could go wrong.
+TEST(Numeric, RoundingAsTheMathsLibraryRounds) {
+    std::vector<double> values = {-0.0,
+                                  0.0,
+                                  std::nextafter(0.5, 0.0),
+                                  std::nextafter(-0.5, 0.0),
+                                  std::nextafter(32767.5, 0.0),
+                                  -32768.5,
+                                  4503599627370495.5,
+                                  -4503599627370495.5,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::denorm_min()};
+    for (int quarter = -140'000; quarter <= 140'000; ++quarter) values.push_back(quarter / 4.0);
+    for (const double x : values) {
+        const double floor = floor_of(x);
+        EXPECT_EQ(floor, std::floor(x)) << x;
+        EXPECT_EQ(std::signbit(floor), std::signbit(std::floor(x))) << x;
+        const double nearest = std::nearbyint(x);
+        const Int16 rounded = to_int16(x);
+        if (nearest >= -32768 && nearest <= 32767) {
+            EXPECT_EQ(rounded.error, 0) << x;
+            EXPECT_EQ(rounded.value, nearest) << x;
+        } else {
+            EXPECT_EQ(rounded.error, error_code::overflow) << x;
+        }
+    }
+    EXPECT_TRUE(std::isnan(floor_of(std::nan(""))));
 }
 
 TEST(Numeric, FunctionsAndTheirDomains) {
@@ -45,6 +83,11 @@ TEST(Numeric, FunctionsAndTheirDomains) {
     const Case cases[] = {
         {"floor of -2.5", {floor_of(-2.5), 0}, -3, 0},
         {"floor of a whole number", {floor_of(7), 0}, 7, 0},
+        {"floor of a small negative number", {floor_of(-1e-300), 0}, -1, 0},
+        {"floor just below a whole number", {floor_of(2.9999999999999996), 0}, 2, 0},
+        {"floor at 2^52 and beyond", {floor_of(4503599627370497.0), 0}, 4503599627370497.0, 0},
+        {"floor just below 2^52", {floor_of(4503599627370495.5), 0}, 4503599627370495.0, 0},
+        {"floor of a huge negative number", {floor_of(-huge), 0}, -huge, 0},
         {"ln 1", natural_log(1), 0, 0},
         {"ln 0 is outside the domain", natural_log(0), 0, error_code::illegal_function_call},
         {"ln of a negative number", natural_log(-1), 0, error_code::illegal_function_call},

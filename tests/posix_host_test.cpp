@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "calculator/calculator.hpp"
@@ -23,14 +22,24 @@ std::string target_of(int fd) {
     return length < 0 ? "(closed)" : std::string(path, static_cast<std::size_t>(length));
 }
 
-bool closed_input = false;
-bool closed_output = false;
+// The host whose end first checks that each standard stream that was closed
+// at the start now stands for /dev/null, and ends with status 1 where one
+// does not.
+class CheckingHost final : public PosixHost {
+  public:
+    CheckingHost(bool closed_input, bool closed_output) : closed_input_(closed_input), closed_output_(closed_output) {}
 
-void check_streams_at_exit() {
-    const bool as_null = (!closed_input || target_of(STDIN_FILENO) == "/dev/null") &&
-                         (!closed_output || target_of(STDOUT_FILENO) == "/dev/null");
-    if (!as_null) ::_exit(1);
-}
+    [[noreturn]] void end(int exit_status) override {
+        const bool as_null = (!closed_input_ || target_of(STDIN_FILENO) == "/dev/null") &&
+                             (!closed_output_ || target_of(STDOUT_FILENO) == "/dev/null");
+        if (!as_null) ::_exit(1);
+        PosixHost::end(exit_status);
+    }
+
+  private:
+    bool closed_input_;
+    bool closed_output_;
+};
 
 // Runs the program in a child started with the given standard streams
 // closed, and tells whether each of them then stood for /dev/null: a closed
@@ -48,10 +57,7 @@ bool closed_streams_read_as_null(bool close_input, bool close_output) {
         if (close_input) ::close(STDIN_FILENO);
         if (close_output) ::close(STDOUT_FILENO);
         // The run ends the process itself: the streams are checked as it ends.
-        closed_input = close_input;
-        closed_output = close_output;
-        std::atexit(check_streams_at_exit);
-        PosixHost host;
+        CheckingHost host(close_input, close_output);
         PosixCompute compute(host.input_is_console());
         run_program(host, compute);
         ::_exit(1);  // not reached: the program's end exits

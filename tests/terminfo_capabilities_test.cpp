@@ -16,6 +16,16 @@ TEST(TerminfoCapabilities, WithoutCursorAddressingOrAnEntry) {
     for (const CapabilityRow& row : capability_rows) EXPECT_EQ(unknown[row.capability], row.plain) << row.name;
 }
 
+// The library is loaded when an entry is first read, by the name the build
+// found it under: a wrong name would leave every terminal without its entry.
+TEST(TerminfoCapabilities, TheLibraryLoadsInABuildWithIt) {
+#if defined(CALCOLA_HAVE_TERMINFO)
+    EXPECT_TRUE(terminfo_library_loads()) << CALCOLA_TERMINFO_LIBRARY;
+#else
+    EXPECT_FALSE(terminfo_library_loads());
+#endif
+}
+
 // xterm's entry as the database on this machine has it, extended names
 // included; skipped where the database lacks it.
 TEST(TerminfoCapabilities, XtermsEntry) {

@@ -83,6 +83,37 @@ GroupText group_text(double group) {
     return text;
 }
 
+// Groups gathered, each with its blank after it, and printed a run at a
+// time (Console::print_items): the same bytes as printed one by one, with
+// two calls into the host a row instead of two a group.
+class GroupRun {
+  public:
+    explicit GroupRun(Console& console) : console_(console) {}
+    GroupRun(const GroupRun&) = delete;
+    GroupRun& operator=(const GroupRun&) = delete;
+
+    void add(const GroupText& group) {
+        if (group.length != fixed::group_width) {  // a text of its own length: as it comes
+            print();
+            console_.print_items(group.view(), group.length);
+            return;
+        }
+        if (used_ + fixed::group_width > sizeof bytes_) print();
+        std::memcpy(bytes_ + used_, group.bytes, fixed::group_width);
+        used_ += fixed::group_width;
+    }
+
+    void print() {
+        console_.print_items(std::string_view(bytes_, used_), fixed::group_width);
+        used_ = 0;
+    }
+
+  private:
+    Console& console_;
+    char bytes_[64 * fixed::group_width];
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
 void wait_for_key(Runtime& runtime) {
@@ -109,16 +140,18 @@ void display_digits(Runtime& runtime, DoubleArray& digits, int group_count, std:
     console.print_text(first_text, LineEnd::continue_line);
     console.print_spaces(1);
     const bool paged = display_mode == fixed::paged_answer;
+    GroupRun run(console);
     for (int i = 3; i <= group_count - 1; ++i) {
-        console.print_text(group_text(elements.at(i, call_site::read_group)).view(), LineEnd::continue_line);
-        console.print_spaces(1);
+        run.add(group_text(elements.at(i, call_site::read_group)));
         if (paged && i == next_stop) {
+            run.print();
             ++pause_count;
             next_stop = pause_count * fixed::page_groups + fixed::page_groups;
             console.print_text(text::next_page, LineEnd::end_line);
             wait_for_key(runtime);
         }
     }
+    run.print();
 }
 
 }  // namespace calcola

@@ -29,11 +29,30 @@ constexpr double decision_margin = 1e-6;
 constexpr double smallest_estimated = 20;
 constexpr double largest_estimated = 13528;
 
+// ln x for x ≥ 1, as the estimate needs it, without the maths library:
+// the pages of its logarithm cost a small request's start more than the
+// whole estimate does. With x = m·2^e, m in [1, √2), ln x = e·ln 2 +
+// 2·atanh(s), s = (m − 1)/(m + 1) below 0.172, whose series to s^23 leaves
+// less than 10^-19; halving is exact, so the result errs by a few units in
+// the last place, far below what the decision margin allows for.
+double estimate_log(double x) {
+    int exponent = 0;
+    while (x >= std::numbers::sqrt2) {
+        x *= 0.5;
+        ++exponent;
+    }
+    const double s = (x - 1) / (x + 1);
+    const double s_square = s * s;
+    double series = 1.0 / 23;
+    for (int odd = 21; odd >= 1; odd -= 2) series = series * s_square + 1.0 / odd;
+    return exponent * std::numbers::ln2 + 2 * s * series;
+}
+
 double log10_factorial_estimate(double k) {
     const double inverse = 1 / k;
     const double inverse_square = inverse * inverse;
     const double series = inverse * (1.0 / 12 - inverse_square * (1.0 / 360 - inverse_square * (1.0 / 1260)));
-    const double ln_factorial = k * std::log(k) - k + 0.5 * std::log(2 * std::numbers::pi * k) + series;
+    const double ln_factorial = k * estimate_log(k) - k + 0.5 * estimate_log(2 * std::numbers::pi * k) + series;
     return ln_factorial / std::numbers::ln10;
 }
 
@@ -41,7 +60,8 @@ double log10_factorial_estimate(double k) {
 // on ln K! (whose slope is about ln(K + 1/2)), then whole steps.
 double estimated_term_count(double limit) {
     double k = limit;  // above the root for every limit of 10 and more
-    for (int step = 0; step < 6; ++step) k -= (log10_factorial_estimate(k) - limit) / std::log10(k + 0.5);
+    for (int step = 0; step < 6; ++step)
+        k -= (log10_factorial_estimate(k) - limit) / (estimate_log(k + 0.5) / std::numbers::ln10);
     k = std::ceil(k);
     while (log10_factorial_estimate(k) <= limit) k += 1;
     while (log10_factorial_estimate(k - 1) > limit) k -= 1;

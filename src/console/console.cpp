@@ -94,6 +94,44 @@ void Console::print_spaces(int count) {
     for (int i = 0; i < blanks; ++i) put_char(blank);
 }
 
+void Console::print_items(std::string_view items, std::size_t item_length) {
+    if (item_length == 0) return;
+    if (mode_ != OutputMode::stream || item_length > screen_width ||
+        items.find(static_cast<char>(carriage_return)) != std::string_view::npos) {
+        print_items_one_by_one(items, item_length);
+        return;
+    }
+    // What came so far of a row (at most 80 bytes), its line end, and the
+    // next item with its blank; handed to the host whenever it passes a row.
+    char row[screen_width + stream_line_end.size() + screen_width + 1];
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < items.size(); at += item_length) {
+        const std::string_view item = items.substr(at, item_length);
+        const long characters_on_row = stream_column_ - 1;  // the fit rule, as apply_fit_rule has it
+        if (characters_on_row > 0 && static_cast<long>(item.size()) > screen_width - characters_on_row) {
+            stream_line_end.copy(row + used, stream_line_end.size());
+            used += stream_line_end.size();
+            stream_column_ = 1;
+        }
+        item.copy(row + used, item.size());
+        used += item.size();
+        row[used++] = static_cast<char>(blank);
+        advance_stream_column(item.size() + 1);
+        if (used > screen_width) {
+            host_.write_output(std::string_view(row, used));
+            used = 0;
+        }
+    }
+    if (used > 0) host_.write_output(std::string_view(row, used));
+}
+
+void Console::print_items_one_by_one(std::string_view items, std::size_t item_length) {
+    for (std::size_t at = 0; at < items.size(); at += item_length) {
+        print_text(items.substr(at, item_length), LineEnd::continue_line);
+        print_spaces(1);
+    }
+}
+
 void Console::clear_screen() {
     // Nothing goes to standard output in stream mode; the model is cleared
     // either way, so that an echo on the terminal starts on a clean screen.

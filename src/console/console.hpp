@@ -31,6 +31,11 @@ class Console {
     void print_text(std::string_view text, LineEnd end);
     void print_number(double value, LineEnd end);
     void print_spaces(int count);
+    // Items of `item_length` bytes each, one after the other in `items`,
+    // each followed by one blank: as print_text(item, continue_line) and
+    // print_spaces(1) for each in turn. In stream mode the bytes reach the
+    // host a row at a time instead of two writes an item.
+    void print_items(std::string_view items, std::size_t item_length);
     void clear_screen();
 
     // Bytes put one by one, as put_char puts them, with no fit rule.
@@ -47,6 +52,7 @@ class Console {
     void apply_fit_rule(std::size_t item_length);
     void write_text(std::string_view text);
     void advance_stream_column(std::size_t count);
+    void print_items_one_by_one(std::string_view items, std::size_t item_length);
 
     Host& host_;
     OutputMode mode_;

@@ -1,6 +1,7 @@
 #include "console/numeric.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "console/error_messages.hpp"
@@ -28,7 +29,16 @@ double power_by_squaring(double base, unsigned long n) {
 
 }  // namespace
 
-double floor_of(double x) { return std::floor(x); }
+// Below in the C library's maths library, whose page a small request would
+// touch for these two alone. Every double of magnitude 2^52 or more is whole
+// (NaN and the infinities are their own floor), and below that the
+// conversion to a whole number truncates exactly.
+double floor_of(double x) {
+    constexpr double whole_from = 4503599627370496.0;      // 2^52
+    if (!(std::fabs(x) < whole_from) || x == 0) return x;  // -0 stays -0
+    const double truncated = static_cast<double>(static_cast<std::int64_t>(x));
+    return truncated > x ? truncated - 1 : truncated;
+}
 
 Numeric natural_log(double x) {
     if (!(x > 0)) return {0, error_code::illegal_function_call};
@@ -55,9 +65,16 @@ Numeric raise_power(double base, double exponent) {
     return checked(base < 0 && odd ? -result : result);
 }
 
+// The nearest whole number, halves to even, as the default rounding gives
+// it: -32768.5 rounds into the range, 32767.5 out of it.
 Int16 to_int16(double x) {
-    const double nearest = std::nearbyint(x);  // the default rounding: halves to even
-    if (!(nearest >= -32768 && nearest <= 32767)) return {0, error_code::overflow};
+    if (!(x >= -32768.5 && x < 32767.5)) return {0, error_code::overflow};
+    const int truncated = static_cast<int>(x);
+    const double fraction = x - truncated;  // exact
+    const bool odd = truncated % 2 != 0;
+    int nearest = truncated;
+    if (fraction > 0.5 || (fraction == 0.5 && odd)) ++nearest;
+    if (fraction < -0.5 || (fraction == -0.5 && odd)) --nearest;
     return {static_cast<std::int16_t>(nearest), 0};
 }
 

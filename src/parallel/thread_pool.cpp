@@ -34,9 +34,9 @@ void ThreadPool::get_ready(unsigned count) {
     first_generation_ = generation_.load();
     next_slot_.store(0);
     for (unsigned i = 0; i < slot_count_; ++i) slots_[i].pool = this;
-    // The caller creates the first two (each creation costs its creator tens
-    // of microseconds, one start is as long again), the workers the rest.
-    create_next();
+    // The caller creates the first (each creation costs its creator tens of
+    // microseconds, the first of the process twice as many), the workers
+    // the rest.
     create_next();
 }
 
@@ -104,6 +104,9 @@ void ThreadPool::finish() {
 }
 
 void ThreadPool::release() {
+    // With no worker made ready there is nobody to wake: the wake itself
+    // would take the waiting threads' table into memory.
+    if (slots_ == nullptr) return;
     closing_.store(true);
     generation_.fetch_add(1);
     generation_.notify_all();

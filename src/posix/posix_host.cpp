@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "posix/streams/process_end.hpp"
 #include "posix/streams/standard_streams.hpp"
 #include "posix/streams/stops_held_off.hpp"
 #include "posix/streams/system_clock.hpp"
@@ -40,8 +41,9 @@ PosixHost::PosixHost() {
     open_missing_standard_streams();
     input_console_ = ::isatty(STDIN_FILENO) == 1;
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
-    install_signal_handlers(input_console_ || output_console_, input_console_);
-    take_terminal();
+    watches_signals_ = input_console_ || output_console_;
+    install_signal_handlers(watches_signals_, input_console_);
+    if (input_console_ || output_console_) take_terminal();
 }
 
 PosixHost::~PosixHost() {
@@ -52,7 +54,6 @@ PosixHost::~PosixHost() {
 // Everything that reads the terminal's description, the locale or the key
 // sequences comes first: should any of it fail, the terminal is untouched.
 void PosixHost::take_terminal() {
-    if (!output_console_ && !input_console_) return;  // no terminal: the screen model is kept but never shown
     const char* name = std::getenv("TERM");
     adopt_environment_locale();
     const TerminfoEntry entry(name);
@@ -219,6 +220,7 @@ void PosixHost::write_as_glyphs(std::string_view bytes, const GlyphTable& glyphs
 }
 
 void PosixHost::handle_signal_events() {
+    if (!watches_signals_) return;  // no terminal: no handler sets an event
     const SignalEvents events = take_signal_events();
     if (events.break_requested) ctrl_break_pending_ = true;
     if (display_.shows_screen_model() && (events.resized || events.continued)) {
@@ -269,6 +271,12 @@ std::optional<std::uint8_t> PosixHost::read_input_byte() {
         if (std::optional<std::uint8_t> byte = standard_input_.take_buffered()) return byte;
         if (standard_input_.ended()) return std::nullopt;
         flush_all();
+        // With nothing to redraw meanwhile the read itself waits, unless the
+        // descriptor does not block.
+        if (!watches_signals_) {
+            standard_input_.refill();
+            if (standard_input_.answers_without_read()) continue;
+        }
         // While the input has nothing, a resize or a continue still redraws
         // the screen.
         if (wait_until_readable(standard_input_.fd(), -1)) {
@@ -299,7 +307,7 @@ void PosixHost::end_after_hangup() {
 
 void PosixHost::end(int exit_status) {
     hand_back();
-    std::exit(exit_status);
+    end_process(exit_status);
 }
 
 void PosixHost::hand_back() {

@@ -48,7 +48,11 @@ class PosixHost : public Host {
 
   private:
     void hand_back();
-    void take_terminal();
+    // With no terminal the screen model is kept but never shown, and this is
+    // not called: its frame (the glyphs and the terminal's description, some
+    // 8 KB) would take the stack into pages that the run otherwise never
+    // touches, each a fault. Kept out of line for that.
+    [[gnu::noinline]] void take_terminal();
     void open_keyboard(const TerminfoEntry& entry);
     int open_terminal_output(bool output_on_terminal);
     void make_display(const TerminalCapabilities& capabilities, bool output_on_terminal, bool screen_drawn);
@@ -64,15 +68,19 @@ class PosixHost : public Host {
     int keyboard_fd() const { return keyboard_ ? keyboard_->fd() : -1; }
     [[noreturn]] void end_after_hangup();
 
+    // In the order that keeps what every run writes together (each page
+    // first written costs a fault): the small members, then standard
+    // output's buffer (a short run writes only its start), then the display,
+    // written only at its end until a terminal is taken, and standard input's
+    // fields with its buffer after them.
     bool input_console_ = false;
     bool output_console_ = false;
-    OutputChannel standard_output_{1};
-    InputStream standard_input_{0};
+    bool watches_signals_ = false;  // a terminal's signals are handled: their events can come
+    OutputChannel standard_output_{1, standard_output_room_};
     std::unique_ptr<OutputChannel> tty_output_;  // the screen when standard output is redirected
     OutputChannel* terminal_output_ = nullptr;   // where the screen is drawn, if anywhere
     int opened_tty_fd_ = -1;
     std::optional<TerminalSession> session_;
-    TerminalDisplay display_;  // chosen as the terminal is taken
     std::optional<KeyboardDevice> keyboard_;
     Screen last_presented_;
     // The bytes of one render (or restore), and of the emergency restore:
@@ -82,6 +90,11 @@ class PosixHost : public Host {
     std::string emergency_;
     bool handed_back_ = false;
     bool ctrl_break_pending_ = false;
+    // Left unfilled; a plain array, so that the channel above is given its
+    // address before it comes in the order of construction.
+    char standard_output_room_[OutputChannel::capacity];
+    TerminalDisplay display_;  // chosen as the terminal is taken
+    InputStream standard_input_{0};
 };
 
 }  // namespace calcola

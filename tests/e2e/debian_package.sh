@@ -3,7 +3,8 @@
 # directory (its own tests left out: they are this suite): lintian --pedantic
 # -I finds nothing to report, and the package holds exactly the program, its
 # manual pages and the docs, with the dependencies read off the binary (the
-# terminfo library and the C++ run time shared, nothing embedded), the
+# C++ run time shared, nothing embedded) and the terminfo library's, which
+# the program loads on demand, named by the package itself, the
 # program hardened as Debian builds it, the licence as a DEP-5 copyright file;
 # the program installed from it (dpkg -x into a scratch root) answers a
 # redirected request. The package's build dependencies name what make build
@@ -38,9 +39,12 @@ check "debian/changelog's newest entry is the project version" \
 check "NEWS begins with the project version" grep -q "^calcola $version " <(head -n 1 "$source_dir/NEWS")
 check "Architecture: the machine's" [ "$(field Architecture)" = "$architecture" ]
 depends=$(field Depends)
-for library in libc6 libtinfo6 libstdc++6; do
+for library in libc6 libstdc++6; do
     check "Depends: $library, read off the binary" grep -q -E "(^|, )${library//+/\\+} \(>= [0-9.]+\)" <<<"$depends"
 done
+# Loaded on demand, at a terminal: no dynamic section names it, so the
+# package names it itself, with the version that its symbols ask for.
+check "Depends: libtinfo6, the library loaded on demand" grep -q -E "(^|, )libtinfo6 \(>= 6\)" <<<"$depends"
 
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort > "$work/files"
 printf '%s\n' ./usr/bin/calcola ./usr/share/doc/calcola/NEWS.gz ./usr/share/doc/calcola/README.md.gz \
@@ -52,7 +56,12 @@ root=$work/root
 dpkg -x "$deb" "$root"
 calcola=$root/usr/bin/calcola
 needed=$(readelf -d "$calcola" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-check "the terminfo library is loaded, not embedded" grep -q -x 'libtinfo\.so\.[0-9]*' <<<"$needed"
+# The terminfo library is loaded by its soname when a terminal asks for its
+# entry: the program holds the name and none of the library (whose search
+# of the database, TERMINFO_DIRS, would come with its code).
+check "the terminfo library is loaded on demand, not at every start" test -z "$(grep libtinfo <<<"$needed")"
+check "the terminfo library is loaded by its soname" grep -a -q -E 'libtinfo\.so\.[0-9]+' "$calcola"
+check "the terminfo library is not embedded" test -z "$(grep -a -o TERMINFO_DIRS "$calcola")"
 check "the C++ run time is loaded, not embedded" grep -q -x 'libstdc++\.so\.[0-9]*' <<<"$needed"
 if command -v hardening-check > /dev/null; then
     # Control-flow protection needs every object linked in to carry it, the

@@ -107,9 +107,10 @@ bytes_read() {
 }
 
 # waits_for_input PID: the process sleeps in poll(), which is where the
-# program waits for a key or for input (the pause before its key prompt
-# sleeps elsewhere, and a write to a terminal that is behind blocks in the
-# write), and no signal sent to it is left to take. Right after a
+# program waits for a key or for input at a terminal, or, with no terminal,
+# in its read of standard input from a pipe (the pause before its key
+# prompt sleeps elsewhere, and a write to a terminal that is behind blocks
+# in the write), and no signal sent to it is left to take. Right after a
 # signal this says that the program has taken it and is waiting again: its
 # handler writes to a pipe in that poll, which would not sleep before the
 # program had read the pipe. Under a small stack limit the program runs on
@@ -125,7 +126,7 @@ waits_for_input() {
 }
 
 # task_sleeps PID/task/TID: the thread sleeps with no signal left to take;
-# $task_polls tells whether it sleeps in poll().
+# $task_polls tells whether it sleeps in poll() or in a read of a pipe.
 task_sleeps() {
     task_polls=no
     read_status "$1"
@@ -133,7 +134,7 @@ task_sleeps() {
     local wchan=0
     read -r wchan 2> /dev/null < "/proc/$1/wchan"  # (no line end: read is false, wchan set)
     if [ "${wchan:-0}" = 0 ]; then kernel_shows_wchan || return 1; fi
-    [[ $wchan == *poll* ]] && task_polls=yes
+    [[ $wchan == *poll* || $wchan == *pipe_read* ]] && task_polls=yes
     return 0
 }
 

@@ -15,9 +15,14 @@ prompt_or_end() { screen_shows 'NUMERO e \?$' || [ -s "$work/stty.after" ]; }
 
 whole=0
 reported=0
+# The C library's allocator grows the heap by 128 KB beyond each request,
+# so that the digit array may come out of what the start's growth left
+# over, and no limit would then lie between a dialogue that starts and an
+# array that cannot be had. Without that pad the array takes a growth of
+# its own, and the edge lies within the sweep.
 run_at() {  # run_at LIMIT_KB
     local limit=$1 screen
-    launch_limits="-v $limit" start_program
+    launch_env="LC_ALL=C.UTF-8 GLIBC_TUNABLES=glibc.malloc.top_pad=0" launch_limits="-v $limit" start_program
     wait_until prompt_or_end
     if screen_shows 'NUMERO e \?$'; then
         send 49999 Enter

@@ -23,7 +23,8 @@ shapes() { LC_ALL=C grep -a -o $'\e\\[[0-9]* q' "$1" | cat -v; }
 # A build without the terminfo library knows no entry: every terminal gets
 # the plain forms, as an unknown one does below.
 with_terminfo=
-{ ldd "$program" 2> /dev/null | grep -q libtinfo || grep -a -q TERMINFO_DIRS "$program"; } && with_terminfo=yes
+# (The library is loaded on demand, by its soname, which the program holds.)
+grep -a -q -E 'lib(tinfo|ncurses)\.so\.[0-9]' "$program" && with_terminfo=yes
 [ -n "$with_terminfo" ] || echo "skipped: the entries' own sequences, in a build without the terminfo library"
 for terminal in ${with_terminfo:+xterm xterm-256color tmux-256color screen}; do
     if ! infocmp "$terminal" > /dev/null 2>&1; then

@@ -185,32 +185,47 @@ class StageBoard final : public SharedWork, public EvaluationInFlight {
 
     void run_share(unsigned share) override {
         if (share == 0) {
-            run_stages(*caller_lanes_);
+            run_caller_stages();
         } else {
+            workers_taking_.fetch_add(1);
             Lanes lanes;
-            run_stages(lanes);
+            for (int stage = next_stage_.fetch_add(1); stage < plan_.stage_count; stage = next_stage_.fetch_add(1))
+                run(stage, lanes);
+            workers_taking_.fetch_sub(1);
         }
     }
 
   private:
-    void run_stages(Lanes& lanes) {
-        for (int stage = next_stage_.fetch_add(1, std::memory_order_relaxed); stage < plan_.stage_count;
-             stage = next_stage_.fetch_add(1, std::memory_order_relaxed)) {
-            const StageProgress* upstream = stage == 0 ? nullptr : &progress_[stage - 1];
-            StageGate gate(upstream, &progress_[stage]);
-            run_stage<Kernel>(plan_, stage, gate, lanes);
+    // The caller's stages, claimed as the workers claim theirs, but for the
+    // last one while a worker still takes stages: that worker will claim it
+    // (a worker stops taking only once every stage has been claimed), and
+    // the caller starts the display meanwhile, showing each group as that
+    // stage makes it final.
+    void run_caller_stages() {
+        const int last = plan_.stage_count - 1;
+        for (int stage = next_stage_.load(); stage <= last; stage = next_stage_.load()) {
+            if (stage == last && workers_taking_.load() > 0) return;
+            if (next_stage_.compare_exchange_weak(stage, stage + 1)) run(stage, *caller_lanes_);
         }
+    }
+
+    void run(int stage, Lanes& lanes) {
+        const StageProgress* upstream = stage == 0 ? nullptr : &progress_[stage - 1];
+        StageGate gate(upstream, &progress_[stage]);
+        run_stage<Kernel>(plan_, stage, gate, lanes);
     }
 
     SpigotPlan plan_;
     std::vector<StageProgress> progress_;
     std::unique_ptr<Lanes> caller_lanes_;  // left uninitialised: the stages fill what they use
     std::atomic<int> next_stage_{0};
+    std::atomic<int> workers_taking_{0};  // workers in their loop of stages
 };
 
 // The caller takes share 0, and with it stage 0, at once; the workers join
 // as they come. Returns once the caller's share is done, with the stages
-// that workers still run in flight; null when the caller ran them all.
+// that workers still run in flight (the last one among them wherever a
+// worker could take it).
 template <LaneKernel Kernel>
 std::unique_ptr<EvaluationInFlight> run_stages_in_threads(const SpigotPlan& plan, unsigned thread_count,
                                                           WorkerThreads& workers) {
@@ -316,9 +331,15 @@ EvaluationTail evaluate_e(std::span<double> digits, int term_count, int group_co
     return tail;
 }
 
+// Whether the evaluation would take a second thread with every core idle:
+// otherwise (10000 decimals on the AVX2 kernel, say) looking at the cores
+// only costs the run its reading of the system's files.
 bool threads_may_pay(int term_count, int group_count) {
-    return term_count > 0 && group_count > 0 && within_exact_domain(term_count) &&
-           lane_steps_of(term_count, group_count) >= steps_for_threads;
+    if (!(term_count > 0 && group_count > 0 && within_exact_domain(term_count) &&
+          lane_steps_of(term_count, group_count) >= steps_for_threads))
+        return false;
+    constexpr unsigned every_core = std::numeric_limits<unsigned>::max();
+    return spigot_thread_count(term_count, group_count, 0, {every_core, every_core}) > 1;
 }
 
 void prepare_evaluation(int term_count, int group_count, ProcessorCores cores, WorkerThreads& workers) {

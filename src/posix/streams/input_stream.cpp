@@ -15,7 +15,7 @@ std::optional<std::uint8_t> InputStream::take_buffered() {
 void InputStream::refill() {
     if (begin_ != end_ || ended_) return;
     const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
-    if (count < 0 && errno == EINTR) return;
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;  // nothing yet
     if (count <= 0) {
         ended_ = true;
         return;

@@ -16,8 +16,9 @@ class InputStream {
     int fd() const { return fd_; }
     // A byte of the last read, never waiting: none once they are all taken.
     std::optional<std::uint8_t> take_buffered();
-    // Reads once what the descriptor has; at its end (or on an error other
-    // than an interruption) the stream has ended.
+    // Reads once what the descriptor has (nothing when interrupted, or when a
+    // descriptor that does not block has nothing yet); at its end, or on
+    // any other error, the stream has ended.
     void refill();
     bool ended() const { return ended_; }
     // Whether take_buffered, or the end, would answer without a read.
@@ -27,10 +28,12 @@ class InputStream {
 
   private:
     int fd_;
-    std::array<char, 64 * 1024> buffer_;  // read into before it is read: left unfilled
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
+    // Read into before it is read: left unfilled, and last, so that the
+    // fields above are written beside the object's start.
+    std::array<char, 64 * 1024> buffer_;
 };
 
 }  // namespace calcola

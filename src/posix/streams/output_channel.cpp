@@ -8,21 +8,21 @@
 
 namespace calcola {
 
-OutputChannel::OutputChannel(int fd) : fd_(fd), buffer_(allocate_unfilled<char>(capacity)) {}
+OutputChannel::OutputChannel(int fd) : fd_(fd), owned_(allocate_unfilled<char>(capacity)), buffer_(owned_.get()) {}
 
 void OutputChannel::write(std::string_view bytes) {
     if (failed_) return;
-    if (buffer_ && bytes.size() > capacity - used_) flush();
-    if (!buffer_ || bytes.size() > capacity) {
+    if (buffer_ != nullptr && bytes.size() > capacity - used_) flush();
+    if (buffer_ == nullptr || bytes.size() > capacity) {
         send(bytes.data(), bytes.size());
         return;
     }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
 void OutputChannel::flush() {
-    if (buffer_ && used_ > 0) send(buffer_.get(), used_);
+    if (buffer_ != nullptr && used_ > 0) send(buffer_, used_);
     used_ = 0;
 }
 

@@ -13,10 +13,17 @@ namespace calcola {
 // are sent in one piece, never split between two sends.
 //
 // The buffer is taken once, at construction, so that no write ever needs
-// memory; should it not be had, every write is sent at once instead.
+// memory; should it not be had, every write is sent at once instead. Or it
+// is a room that the owner keeps for it (the host's standard output: beside
+// what every run writes anyway, so that a short run's output costs no page
+// of its own).
 class OutputChannel {
   public:
+    static constexpr std::size_t capacity = 64 * 1024;
+
     explicit OutputChannel(int fd);
+    // `room` holds `capacity` bytes and outlives the channel.
+    OutputChannel(int fd, char* room) : fd_(fd), buffer_(room) {}
     ~OutputChannel() { flush(); }
     OutputChannel(const OutputChannel&) = delete;
     OutputChannel& operator=(const OutputChannel&) = delete;
@@ -30,13 +37,13 @@ class OutputChannel {
     void flush();
 
   private:
-    static constexpr std::size_t capacity = 64 * 1024;
     void send(const char* bytes, std::size_t length);
 
     int fd_;
     bool failed_ = false;
     bool hold_off_stops_ = false;
-    CStorage<char> buffer_;
+    CStorage<char> owned_;  // the buffer where the channel took it itself
+    char* buffer_;
     std::size_t used_ = 0;
 };
 

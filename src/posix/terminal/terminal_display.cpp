@@ -8,11 +8,13 @@ void TerminalDisplay::draw_screen(GlyphTable glyphs, TerminalModes modes, Narrow
     shown_.emplace<TerminalRenderer>(std::move(glyphs), std::move(modes), notice);
 }
 
-void TerminalDisplay::write_plain_lines(GlyphTable line_glyphs) { line_glyphs_.emplace(std::move(line_glyphs)); }
+void TerminalDisplay::write_plain_lines(GlyphTable line_glyphs) {
+    line_glyphs_ = std::make_unique<const GlyphTable>(std::move(line_glyphs));
+}
 
 void TerminalDisplay::echo_entries(GlyphTable glyphs, TerminalModes modes, std::optional<GlyphTable> line_glyphs) {
     shown_.emplace<LineEcho>(std::move(glyphs), std::move(modes));
-    line_glyphs_ = std::move(line_glyphs);
+    if (line_glyphs) line_glyphs_ = std::make_unique<const GlyphTable>(std::move(*line_glyphs));
 }
 
 std::size_t TerminalDisplay::largest_output() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ class TerminalDisplay {
     bool shows_screen_model() const { return !std::holds_alternative<std::monostate>(shown_); }
     // The glyphs that standard output's bytes are written as, when it is a
     // terminal that cannot place its cursor; null otherwise.
-    const GlyphTable* line_glyphs() const { return line_glyphs_ ? &*line_glyphs_ : nullptr; }
+    const GlyphTable* line_glyphs() const { return line_glyphs_.get(); }
     std::size_t largest_output() const;
 
     // The terminal's modes for the run, at the start and again after a stop.
@@ -69,7 +70,9 @@ class TerminalDisplay {
 
   private:
     std::variant<std::monostate, TerminalRenderer, LineEcho> shown_;
-    std::optional<GlyphTable> line_glyphs_;
+    // Held apart, so that the object as it starts (nothing shown) is written
+    // at one place only: its end, where the variant keeps its choice.
+    std::unique_ptr<const GlyphTable> line_glyphs_;
 };
 
 }  // namespace calcola

@@ -76,6 +76,20 @@ Verdict judge(const CoreReading& earlier, const CoreReading& now, int core) {
     return busy * 2 < busy + idle ? Verdict::idle : Verdict::busy;
 }
 
+// The cores nearest the caller's first, the one above before the one below
+// at the same distance. Where the cores cannot be judged one by one, this
+// is the best guess at the idle ones: the system started the program on an
+// idle core, and other work is mostly kept on ranges of cores (taskset, a
+// container's cores), so that the caller's neighbours are more often idle
+// than the cores at the other end of the list.
+void nearest_first(std::vector<int>& cores, int caller_core) {
+    const auto distance = [caller_core](int core) {
+        const int d = core - caller_core;
+        return d > 0 ? 2 * d - 1 : -2 * d;
+    };
+    std::stable_sort(cores.begin(), cores.end(), [&](int a, int b) { return distance(a) < distance(b); });
+}
+
 }  // namespace
 
 CoreReading parse_core_reading(std::string_view text) {
@@ -115,9 +129,10 @@ CoreChoice choose_cores(const std::vector<int>& allowed, unsigned machine_cores,
         idle_count = std::max(idle_count, std::min(free, idle_count + static_cast<unsigned>(unknown.size())));
     }
     choice.counts = {allowed_count, std::clamp(idle_count, 1u, allowed_count)};
-    choice.placement = idle;
-    choice.placement.insert(choice.placement.end(), unknown.begin(), unknown.end());
-    choice.placement.insert(choice.placement.end(), busy.begin(), busy.end());
+    for (std::vector<int>* cores : {&idle, &unknown, &busy}) {
+        nearest_first(*cores, caller_core);
+        choice.placement.insert(choice.placement.end(), cores->begin(), cores->end());
+    }
     return choice;
 }
 
@@ -136,8 +151,41 @@ const std::vector<int>& allowed_cores() {
     return cores;
 }
 
+unsigned count_core_list(std::string_view list) {
+    unsigned count = 0;
+    const char* p = list.data();
+    const char* const end = p + list.size();
+    while (p != end) {
+        unsigned first = 0;
+        auto [next, error] = std::from_chars(p, end, first);
+        if (error != std::errc()) return 0;
+        unsigned last = first;
+        if (next != end && *next == '-') {
+            const auto [after, last_error] = std::from_chars(next + 1, end, last);
+            if (last_error != std::errc() || last < first) return 0;
+            next = after;
+        }
+        count += last - first + 1;
+        if (next == end) break;
+        if (*next != ',' || next + 1 == end) return 0;
+        p = next + 1;
+    }
+    return count;
+}
+
+// The kernel's list of the online cores, read directly: the C library's
+// count (sysconf) reads the same file through code of its own, three times
+// as long on a cold start.
 unsigned machine_core_count() {
     static const unsigned cores = [] {
+        char text[256];
+        const int fd = ::open("/sys/devices/system/cpu/online", O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd < 0 ? -1 : ::read(fd, text, sizeof text);
+        if (fd >= 0) ::close(fd);
+        std::string_view list(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+        while (!list.empty() && (list.back() == '\n' || list.back() == ' ')) list.remove_suffix(1);
+        const unsigned counted = got < static_cast<ssize_t>(sizeof text) ? count_core_list(list) : 0;
+        if (counted > 0) return counted;
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
         return online > 0 ? static_cast<unsigned>(online) : 1u;
     }();
@@ -183,10 +231,14 @@ void CoreWatch::mark() { first_ = read_core_reading(); }
 // count alone, from the smaller file, will do.
 ProcessorCores CoreWatch::look() {
     const int caller = sched_getcpu();
+    const std::vector<int>& allowed = allowed_cores();
+    if (allowed.size() == 1) {  // one core: nothing else to know
+        choice_ = {{1, 1}, {}};
+        return choice_.counts;
+    }
     const CoreReading now = first_.valid ? read_core_reading() : CoreReading{};
     const unsigned running = first_.valid ? now.running : read_running_threads();
     // The machine's cores matter only when other threads run.
-    const std::vector<int>& allowed = allowed_cores();
     const unsigned machine = running > 1 ? machine_core_count() : static_cast<unsigned>(allowed.size());
     choice_ = choose_cores(allowed, machine, first_, now, running, caller);
     return choice_.counts;

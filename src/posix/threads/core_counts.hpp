@@ -49,6 +49,10 @@ struct CoreChoice {
 CoreChoice choose_cores(const std::vector<int>& allowed, unsigned machine_cores, const CoreReading& earlier,
                         const CoreReading& now, unsigned running, int caller_core);
 
+// The count of cores in a list as the kernel writes one ("0-3,8,10-11"), 0
+// for a text that is not one.
+unsigned count_core_list(std::string_view list);
+
 // The cores this process may run on by number (its CPU affinity: taskset, a
 // container), at least one; and the cores of the machine. Asked once each.
 const std::vector<int>& allowed_cores();

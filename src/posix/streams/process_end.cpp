@@ -1,0 +1,18 @@
+#include "posix/streams/process_end.hpp"
+
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace calcola {
+
+void end_process(int exit_status) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    ::_exit(exit_status);
+}
+
+}  // namespace calcola
