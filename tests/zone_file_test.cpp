@@ -174,9 +174,8 @@ long library_offset(const std::filesystem::path& path, std::int64_t moment) {
     return local.tm_gmtoff;
 }
 
-// Every zone of the system's database, at moments from 1938 to 2039 (where
-// the C library's time_t holds them): wherever the file decides, it decides
-// as the C library does.
+// Every zone of the system's database, at moments from 1938 to 2039:
+// wherever the file decides, it decides as the C library does.
 TEST(ZoneFile, TheSystemsZonesAsTheCLibraryReadsThem) {
     const std::filesystem::path database = "/usr/share/zoneinfo";
     if (!std::filesystem::is_directory(database)) GTEST_SKIP() << "no zone database here";
@@ -188,8 +187,6 @@ TEST(ZoneFile, TheSystemsZonesAsTheCLibraryReadsThem) {
         if (!entry.is_regular_file() || entry.file_size() >= largest_zone_file) continue;
         const std::vector<std::uint8_t> bytes = file_bytes(entry.path());
         for (const std::int64_t moment : moments) {
-            // The C library is asked only where its time_t holds the moment.
-            if (static_cast<std::int64_t>(static_cast<std::time_t>(moment)) != moment) continue;
             const std::optional<std::int32_t> offset = zone_file_offset(bytes, moment);
             if (!offset) continue;
             ++decided;
