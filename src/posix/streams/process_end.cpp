@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -9,6 +11,7 @@
 namespace calcola {
 
 void end_process(int exit_status) {
+    std::fflush(nullptr);  // should anything ever be left in a stream
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_do_leak_check();
 #endif

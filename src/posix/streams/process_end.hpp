@@ -3,9 +3,8 @@
 namespace calcola {
 
 // The process ended at once with `exit_status`, once everything it writes
-// has been sent: its own output channels flushed (the host's hand_back; the
-// dialogue never writes through the C library's streams, whose flush would
-// cost a page of the library). The static destructors and the
+// has been sent: its own output channels flushed (the host's hand_back),
+// nothing held in the C library's streams. The static destructors and the
 // libraries' exit handlers are not run: they would only give back to the
 // system what the end of the process gives back anyway (the workers, asleep
 // or released, end with it), and on a short run they cost about as much as
