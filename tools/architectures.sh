@@ -102,10 +102,22 @@ build() {
         ! grep -i -q 'warning' "$log"
 }
 
+# unit_suite ARCHITECTURE TREE: the unit tests in JOBS shards side by side,
+# since under qemu-user a lone process would leave the other cores idle
+# (the spigot's reference runs take most of the suite's time there).
 unit_suite() {
-    local -a runner
+    local -a runner pids
     mapfile -t runner < <(runner_for "$1")
-    "${runner[@]}" "build-arch-$1/$2/tests/unit_tests" --gtest_brief=1 < /dev/null > "build-arch-$1/unit_suite.log" 2>&1
+    local log=build-arch-$1/unit_suite.log shard failed=0
+    for ((shard = 0; shard < jobs; ++shard)); do
+        GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
+            "${runner[@]}" "build-arch-$1/$2/tests/unit_tests" --gtest_brief=1 < /dev/null > "$log.$shard" 2>&1 &
+        pids+=($!)
+    done
+    for shard in "${!pids[@]}"; do wait "${pids[$shard]}" || failed=1; done
+    cat "$log".* > "$log"
+    rm -f "$log".*
+    return $failed
 }
 
 # stream_table ARCHITECTURE TREE: the dialogues on redirected streams.
