@@ -59,62 +59,32 @@ constexpr KeyRow extended_rows[] = {
 };
 constexpr std::uint8_t f10 = key_code::f1 + 9;
 
-// The tables hold each operation by its number in this list rather than by
-// its address: a table of 256 addresses is 256 relocations, and two pages
-// that the program's start would write to, whatever the request.
-constexpr EditOperation bound_operations[] = {
-    nullptr,         ring_bell,     leave_unchanged, delete_before_cursor,
-    enter_tab,       clear_entry,   delete_to_end,   move_left,
-    move_right,      move_home,     move_end,        move_word_left,
-    move_word_right, toggle_insert, toggle_legend,   delete_at_cursor,
-};
-
-constexpr std::uint8_t operation_number(EditOperation operation) {
-    std::uint8_t number = 0;
-    while (bound_operations[number] != operation) ++number;  // past the list: not a constant
-    return number;
-}
-
-struct NumberedBinding {
-    std::uint8_t operation = 0;
-    InsertEffect insert = kept;
-    KeyRole role = KeyRole::operation;
-};
-
-constexpr NumberedBinding numbered(const EditorBinding& binding) {
-    return {operation_number(binding.operation), binding.insert, binding.role};
-}
-
-using BindingTable = std::array<NumberedBinding, 256>;
+using BindingTable = std::array<EditorBinding, 256>;
 
 constexpr BindingTable make_character_table() {
     BindingTable table{};
-    table.fill(numbered(entered));
-    for (const KeyRow& row : character_rows) table[row.code] = numbered(row.binding);
+    table.fill(entered);
+    for (const KeyRow& row : character_rows) table[row.code] = row.binding;
     return table;
 }
 
 constexpr BindingTable make_extended_table() {
     BindingTable table{};
-    table.fill(numbered(bell));
-    for (std::uint8_t code = key_code::f1; code <= f10; ++code) table[code] = numbered(no_action);
-    for (const KeyRow& row : extended_rows) table[row.code] = numbered(row.binding);
+    table.fill(bell);
+    for (std::uint8_t code = key_code::f1; code <= f10; ++code) table[code] = no_action;
+    for (const KeyRow& row : extended_rows) table[row.code] = row.binding;
     return table;
 }
 
 constexpr BindingTable character_table = make_character_table();
 constexpr BindingTable extended_table = make_extended_table();
 
-EditorBinding binding_of(const NumberedBinding& binding) {
-    return {bound_operations[binding.operation], binding.insert, binding.role};
-}
-
 }  // namespace
 
 EditorBinding editor_binding(const KeyEvent& key) {
     switch (key.kind) {
-        case KeyKind::character: return binding_of(character_table[key.code]);
-        case KeyKind::extended: return binding_of(extended_table[key.code]);
+        case KeyKind::character: return character_table[key.code];
+        case KeyKind::extended: return extended_table[key.code];
         case KeyKind::ctrl_break: return break_key;
     }
     return bell;
