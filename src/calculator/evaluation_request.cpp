@@ -12,9 +12,12 @@ EvaluationRequest::EvaluationRequest(double requested_decimals)
     : terms_(term_count(requested_decimals)), groups_(group_count(requested_decimals)) {}
 
 void EvaluationRequest::prepare(ComputeServices& compute) {
+    // A request that gives no group (a large negative one) is not evaluated,
+    // and its sizes need not fit an int.
+    if (groups_ < 1) return;
     const int terms = static_cast<int>(terms_);
     const int groups = static_cast<int>(groups_);
-    if (groups_ < 1 || !threads_may_pay(terms, groups)) return;
+    if (!threads_may_pay(terms, groups)) return;
     cores_ = compute.processor_cores();
     prepare_evaluation(terms, groups, cores_, compute.worker_threads());
 }
