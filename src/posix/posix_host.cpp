@@ -12,7 +12,7 @@
 
 #include "posix/streams/process_end.hpp"
 #include "posix/streams/standard_streams.hpp"
-#include "posix/streams/stops_held_off.hpp"
+#include "posix/streams/signals_held_off.hpp"
 #include "posix/streams/system_clock.hpp"
 #include "posix/terminal/input_wait.hpp"
 #include "posix/terminal/signal_handling.hpp"
@@ -69,7 +69,7 @@ void PosixHost::take_terminal() {
     const int terminal_fd = open_terminal_output(output_on_terminal);
     make_display(capabilities, output_on_terminal, screen_drawn);
 
-    terminal_output_->hold_off_stops_while_sending();
+    terminal_output_->hold_off_signals_while_sending();
 
     // What was typed before the terminal is taken went through its line
     // discipline; it is read as it was typed.
@@ -313,7 +313,7 @@ void PosixHost::end(int exit_status) {
 void PosixHost::hand_back() {
     if (handed_back_) return;
     handed_back_ = true;
-    std::optional<StopsHeldOff> held;  // a terminal's modes and settings given back with no stop between them
+    std::optional<SignalsHeldOff> held;  // a terminal's modes and settings given back with no stop or ending signal between them
     if (session_) held.emplace();
     rendered_.clear();
     display_.append_restore(last_presented_, rendered_);

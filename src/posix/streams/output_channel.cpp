@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "posix/streams/descriptor_writes.hpp"
-#include "posix/streams/stops_held_off.hpp"
+#include "posix/streams/signals_held_off.hpp"
 
 namespace calcola {
 
@@ -28,8 +28,8 @@ void OutputChannel::flush() {
 
 void OutputChannel::send(const char* bytes, std::size_t length) {
     if (failed_) return;
-    std::optional<StopsHeldOff> held;
-    if (hold_off_stops_) held.emplace();
+    std::optional<SignalsHeldOff> held;
+    if (hold_off_signals_) held.emplace();
     if (!write_all(fd_, bytes, length)) failed_ = true;
 }
 

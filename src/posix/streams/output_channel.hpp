@@ -29,10 +29,11 @@ class OutputChannel {
     OutputChannel& operator=(const OutputChannel&) = delete;
 
     int fd() const { return fd_; }
-    // For the terminal: each send made whole with respect to the stop
-    // signals (stops_held_off.hpp), so that the bytes of one write(), a
-    // control sequence among them, are never cut by a stop's restore bytes.
-    void hold_off_stops_while_sending() { hold_off_stops_ = true; }
+    // For the terminal: each send made whole with respect to the signals
+    // that hand the terminal back (signals_held_off.hpp), so that the bytes
+    // of one write(), a control sequence among them, are never cut by their
+    // restore bytes.
+    void hold_off_signals_while_sending() { hold_off_signals_ = true; }
     void write(std::string_view bytes);
     void flush();
 
@@ -41,7 +42,7 @@ class OutputChannel {
 
     int fd_;
     bool failed_ = false;
-    bool hold_off_stops_ = false;
+    bool hold_off_signals_ = false;
     CStorage<char> owned_;  // the buffer where the channel took it itself
     char* buffer_;
     std::size_t used_ = 0;

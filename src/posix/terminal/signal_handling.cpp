@@ -9,6 +9,7 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "posix/streams/signals_held_off.hpp"
 #include "posix/terminal/signal_safe_word.hpp"
 #include "posix/terminal/terminal_session.hpp"
 
@@ -52,10 +53,8 @@ constexpr int ending_signals[] = {
 // the background that reads or sets the terminal.
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-// Faults of the program itself: handled even when started ignored, since the
-// system would end the program on them all the same. They are handled on the
-// thread that caused them.
-constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The program's faults (signals_held_off.hpp) are handled even when started
+// ignored, since the system would end the program on them all the same.
 
 void wake() {
     if (wake_pipe[1] >= 0) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "posix/streams/descriptor_writes.hpp"
-#include "posix/streams/stops_held_off.hpp"
+#include "posix/streams/signals_held_off.hpp"
 #include "posix/terminal/signal_safe_word.hpp"
 
 namespace calcola {
@@ -71,7 +71,7 @@ void TerminalSession::set_emergency_restore(std::string_view bytes) {
 
 void TerminalSession::give_back(const std::string& final_bytes) {
     if (!session.active) return;
-    const StopsHeldOff held;  // the last bytes and the settings, with no stop between them
+    const SignalsHeldOff held;  // the last bytes and the settings, with no stop or ending signal between them
     write_all(session.fd, final_bytes.data(), final_bytes.size());
     session.active = false;
     session.taken = 0;
