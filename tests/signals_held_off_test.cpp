@@ -28,9 +28,7 @@ TEST(SignalsHeldOff, HoldsEverySignalButTheFaultsWhileAGuardLives) {
     const int handing_back[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGRTMIN};
     {
         const SignalsHeldOff outer;
-        {
-            const SignalsHeldOff inner;
-        }
+        { const SignalsHeldOff inner; }
         for (const int signal_number : handing_back) EXPECT_TRUE(held_on_this_thread(signal_number)) << signal_number;
         for (const int fault : fault_signals) EXPECT_FALSE(held_on_this_thread(fault)) << fault;
     }

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "posix/streams/process_end.hpp"
-#include "posix/streams/standard_streams.hpp"
 #include "posix/streams/signals_held_off.hpp"
+#include "posix/streams/standard_streams.hpp"
 #include "posix/streams/system_clock.hpp"
 #include "posix/terminal/input_wait.hpp"
 #include "posix/terminal/signal_handling.hpp"
@@ -313,7 +313,7 @@ void PosixHost::end(int exit_status) {
 void PosixHost::hand_back() {
     if (handed_back_) return;
     handed_back_ = true;
-    std::optional<SignalsHeldOff> held;  // a terminal's modes and settings given back with no stop or ending signal between them
+    std::optional<SignalsHeldOff> held;  // modes and settings given back with no signal between them
     if (session_) held.emplace();
     rendered_.clear();
     display_.append_restore(last_presented_, rendered_);
