@@ -33,12 +33,16 @@ void Console::put_char(std::uint8_t byte) {
 
 void Console::newline() { put_char(carriage_return); }
 
-void Console::apply_fit_rule(std::size_t item_length) {
+// The fit rule: an item that would not fit in what is left of a row that
+// already holds characters starts on the next one.
+bool Console::starts_next_row(std::size_t item_length) const {
     const int column = mode_ == OutputMode::stream ? stream_column_ : screen_.column_counter();
     const long characters_on_row = column - 1;
-    if (characters_on_row > 0 && static_cast<long>(item_length) > screen_width - characters_on_row) {
-        newline();
-    }
+    return characters_on_row > 0 && static_cast<long>(item_length) > screen_width - characters_on_row;
+}
+
+void Console::apply_fit_rule(std::size_t item_length) {
+    if (starts_next_row(item_length)) newline();
 }
 
 void Console::write_text(std::string_view text) {
@@ -107,8 +111,7 @@ void Console::print_items(std::string_view items, std::size_t item_length) {
     std::size_t used = 0;
     for (std::size_t at = 0; at < items.size(); at += item_length) {
         const std::string_view item = items.substr(at, item_length);
-        const long characters_on_row = stream_column_ - 1;  // the fit rule, as apply_fit_rule has it
-        if (characters_on_row > 0 && static_cast<long>(item.size()) > screen_width - characters_on_row) {
+        if (starts_next_row(item.size())) {
             stream_line_end.copy(row + used, stream_line_end.size());
             used += stream_line_end.size();
             stream_column_ = 1;

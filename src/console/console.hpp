@@ -49,6 +49,7 @@ class Console {
     void present();
 
   private:
+    bool starts_next_row(std::size_t item_length) const;
     void apply_fit_rule(std::size_t item_length);
     void write_text(std::string_view text);
     void advance_stream_column(std::size_t count);

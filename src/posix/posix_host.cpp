@@ -43,7 +43,7 @@ PosixHost::PosixHost() {
     output_console_ = ::isatty(STDOUT_FILENO) == 1;
     watches_signals_ = input_console_ || output_console_;
     install_signal_handlers(watches_signals_, input_console_);
-    if (input_console_ || output_console_) take_terminal();
+    if (watches_signals_) take_terminal();
 }
 
 PosixHost::~PosixHost() {
