@@ -74,7 +74,7 @@ stop_session
 start_program 20 5
 wait_for_text 'ora 20 x 5' || exit 1
 send 100 Enter
-tmux_cmd resize-window -x 80 -y 25
+resize_pane 80 25
 wait_for_text 'SE VUOI USCIRE' || exit 1
 settle || exit 1
 capture_screen | mask_time > "$work/screen"
@@ -89,9 +89,9 @@ mkfifo "$work/keys"
 start_program 80 25 "< $work/keys"
 exec 3> "$work/keys"
 wait_for_text 'NUMERO e \?$' || exit 1
-tmux_cmd resize-window -x 60 -y 20
+resize_pane 60 20
 check "waiting on redirected input, made too small: the notice" wait_for_text 'ora 60 x 20'
-tmux_cmd resize-window -x 80 -y 25
+resize_pane 80 25
 check "waiting on redirected input, grown again: the screen" wait_for_text 'NUMERO e \?$'
 printf '100\r\r' >&3
 exec 3>&-
@@ -117,11 +117,9 @@ resize_storm() {
     local size
     the_program || exit 1
     for size in 60x20 100x30 79x25 80x24 120x40 80x25 70x30 80x25; do
-        tmux_cmd resize-window -x "${size%x*}" -y "${size#*x}"
-        wait_until pane_size_is "$size" && wait_until signals_taken
+        resize_pane "${size%x*}" "${size#*x}" && wait_until signals_taken
     done
 }
-pane_size_is() { [ "$(stty size < "$pane_tty")" = "${1#*x} ${1%x*}" ]; }  # pane_size_is COLUMNSxROWS
 run_49999 > "$work/reference"
 send x
 wait_for_exit > /dev/null
@@ -150,9 +148,9 @@ at_page_pause() {
 at_page_pause
 settle || exit 1
 capture_screen > "$work/before"
-tmux_cmd resize-window -x 60 -y 20
+resize_pane 60 20
 wait_for_text 'ora 60 x 20' || exit 1
-tmux_cmd resize-window -x 80 -y 25
+resize_pane 80 25
 wait_for_text 'per vedere il successivo gruppo' || exit 1
 settle || exit 1
 capture_screen > "$work/after"
@@ -290,7 +288,7 @@ stopped_then_back() {
     wait_until 10 at_rest "$pid" || return 1
     process_stopped "$pid" || return 0
     sync_pane && [ "$(pane_settings)" = "$(cat "$work/stty.before")" ] || return 1
-    wait_until 10 test ! -e "$work/resume" && resume_job fg && wait_until 10 eval '! process_stopped "$pid"'
+    wait_until 10 test ! -e "$work/resume" && resume_job fg
 }
 check "stop storm under job control: the terminal handed back while stopped, and back" stopped_then_back
 check "stop storm under job control: back again" stopped_then_back

@@ -13,7 +13,7 @@ kill -s TSTP "$pid"
 wait_until process_stopped "$pid" || exit 1
 sync_pane || exit 1
 before=$(program_bytes | wc -c)
-resume_job fg
+resume_job fg || exit 1
 wait_for_text 'NUMERO e \? 12$' || exit 1
 settle || exit 1
 kill -s WINCH "$pid"
@@ -21,7 +21,7 @@ settle || exit 1
 check "continued: the screen drawn afresh once, a SIGWINCH of the same size adding nothing" \
     [ "$(clears_after "$before")" -eq 1 ]
 before=$(program_bytes | wc -c)
-tmux_cmd resize-window -x 80 -y 23
+resize_pane 80 23 || exit 1
 wait_for_text 'NUMERO e \? 12$' || exit 1
 settle || exit 1
 check "resized: drawn afresh" [ "$(clears_after "$before")" -eq 1 ]

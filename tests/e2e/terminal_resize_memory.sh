@@ -27,14 +27,14 @@ run() {
     wait_until 10 paused_or_reported || { echo "no pause"; return; }
     if screen_shows 'Hit any key'; then echo "reported before the pause"; return; fi
     settle || { echo "never waits at the pause"; return; }
-    tmux_cmd resize-window -x 60 -y 20
+    resize_pane 60 20 > /dev/null || { echo "never made too narrow"; return; }
     settle || { echo "never settles once resized"; return; }
     if ended; then
         # Ended at the resize: only with its report, the key prompt to follow.
         echo "ended at the resize, silently"
         return
     fi
-    tmux_cmd resize-window -x 80 -y 25
+    resize_pane 80 25 > /dev/null || { echo "never made wide again"; return; }
     settle || { echo "never settles grown again"; return; }
     if screen_shows 'Hit any key to return to system'; then
         screen_shows '^Out of memory in module CALCOLA  at address 0001:0000$' || { echo "another report"; return; }

@@ -20,12 +20,12 @@ start_program 70 20
 wait_for_text 'servono 80 colonne' || exit 1
 check "a smaller terminal says what it needs" grep -q 'ora 70 x 20' <<<"$(capture_screen)"
 send 42
-tmux_cmd resize-window -x 80 -y 25
+resize_pane 80 25
 wait_for_text 'NUMERO e \? 42$' || exit 1
 check "grown to 80 x 25 it shows the screen" true
-tmux_cmd resize-window -x 60 -y 25
+resize_pane 60 25
 wait_for_text 'ora 60 x 25' || exit 1
-tmux_cmd resize-window -x 80 -y 25
+resize_pane 80 25
 wait_for_text 'NUMERO e \? 42$' || exit 1
 send Enter
 wait_for_text 'SE VUOI USCIRE' || exit 1

@@ -66,6 +66,17 @@ WRAPPER
 
 send() { tmux_cmd send-keys "$@"; }
 
+# resize_pane COLUMNS ROWS: the window resized, and until its pane's terminal
+# has the new size: the program has then been sent its SIGWINCH (tmux may
+# resize the terminal after the command has returned).
+resize_pane() {
+    tmux_cmd resize-window -x "$1" -y "$2"
+    wait_until pane_size_is "$1" "$2" && return 0
+    echo "the pane never became $1 x $2"
+    return 1
+}
+pane_size_is() { [ "$(stty size < "$pane_tty")" = "$2 $1" ]; }
+
 capture_screen() { tmux_cmd capture-pane -p | sed 's/[[:space:]]*$//'; }
 
 screen_shows() { capture_screen | grep -q -E -- "$1"; }
@@ -163,8 +174,17 @@ terminal_settings_restored() { cmp -s "$work/stty.before" "$work/stty.after"; }
 # (without it, the program shares the wrapper's process group, an orphaned
 # one, where the system drops stop signals).
 # resume_job fg|bg: the stopped job continued in the foreground or the
-# background.
-resume_job() { echo "$1" > "$work/resume"; }
+# background. The wrapper takes the word when it next looks; in the
+# foreground, this waits until the program ($pid) has been continued, as a
+# stopped program still shows the screen and is at rest. In the background
+# it may stop again at once: the caller waits for that stop itself.
+resume_job() {
+    echo "$1" > "$work/resume"
+    [ "$1" = fg ] || return 0
+    wait_until eval '! process_stopped "$pid"' && return 0
+    echo "the job was never continued"
+    return 1
+}
 
 # at_prompt: the program started at 80 x 25, waiting in its first entry with
 # 12 typed; its process id in $pid.
