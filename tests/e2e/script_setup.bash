@@ -145,16 +145,24 @@ task_sleeps() {
 kernel_shows_wchan() {
     [ -n "${wchan_shown:-}" ] && return 0
     sleep 60 &
-    local sleeper=$! wchan=0
-    wait_until 5 process_sleeps "$sleeper" && read -r wchan 2> /dev/null < "/proc/$sleeper/wchan"
+    local sleeper=$!
+    wait_until 5 sleeps_where_shown "$sleeper"
+    local shown=$?
     kill "$sleeper"
     wait "$sleeper" 2> /dev/null
-    if [ "${wchan:-0}" = 0 ]; then
+    if [ $shown != 0 ]; then
         echo "skipped: this kernel does not show where a process sleeps (/proc/PID/wchan)"
         [ $failures -gt 0 ] && exit 1
         exit 77
     fi
     wchan_shown=yes
+}
+# The process sleeps and shows where: asked again until both hold, as the
+# child can sleep for a moment before it has become `sleep`, and wake.
+sleeps_where_shown() {
+    local wchan=0
+    process_sleeps "$1" && read -r wchan 2> /dev/null < "/proc/$1/wchan"
+    [ "${wchan:-0}" != 0 ]
 }
 
 # wait_for_rest PID: until the process waits for input with every signal
