@@ -34,6 +34,9 @@ class Phone(PageTest):
         return self.script("const e = document.activeElement;"
                            "return [e.tagName, e.readOnly === false && !e.disabled, e.inputMode, e.enterKeyHint]")
 
+    def scrolled_sideways(self):
+        return self.script("return document.getElementById('terminal').scrollLeft")
+
     def tap_screen(self):
         self.script("document.activeElement.blur()")
         self.tap(self.browser.find_element("id", "screen"))
@@ -46,9 +49,11 @@ class Phone(PageTest):
         self.keyboard_text("1")
         self.composed_text("0", "00")
         self.wait_for(lambda: self.entry() == "100", "the keyboard's text typed")
+        self.assertGreater(self.scrolled_sideways(), 0, "scrolled to the cursor, past the window's right edge")
         self.tap(self.screen_key("Invio"))
         self.wait_for_prompt(EXIT_PROMPT)
         self.assertEqual(masked(self.screen()), expected_screen("request_100.txt"))
+        self.assertEqual(self.scrolled_sideways(), 0, "the cursor hidden: back to the rows' start")
         self.assertEqual(self.focused()[3], "done", "the last wait's Enter ends")
         self.keyboard_text("x")
         self.wait_for_end()

@@ -16,6 +16,7 @@ class PageLayout {
         this.keyboard = elements.keyboard;
         this.cursor = elements.cursor;
         this.widthAt100 = null;
+        this.cursorWasHidden = false;
     }
 
     // The width of a character at a font size of 100 px.
@@ -57,9 +58,14 @@ class PageLayout {
     toTop() { this.terminal.scrollTop = 0; }
 
     // Scrolled sideways, where the grid is wider than the window, so that
-    // the cursor is in sight.
+    // the cursor is in sight. Once it is hidden (a display, the last wait)
+    // the rows' start is what there is to read: the view goes back to the
+    // left edge then, once, and leaves the reader free to scroll after.
     revealCursor() {
-        if (this.cursor.className === "hidden") return;
+        const hidden = this.cursor.className === "hidden";
+        if (hidden && !this.cursorWasHidden) this.terminal.scrollLeft = 0;
+        this.cursorWasHidden = hidden;
+        if (hidden) return;
         const terminal = this.terminal.getBoundingClientRect();
         const cursor = this.cursor.getBoundingClientRect();
         const margin = 4 * cursor.width;
